@@ -1,0 +1,23 @@
+#include "app/MainForm.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+  setWindowTitle(QStringLiteral("Quobrell Zintara 2.0"));
+  resize(kWidth, kHeight);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (centred_) return;
+  centred_ = true;
+  // Centre on the screen the window opens on, once; later the user decides.
+  if (const QScreen* screen = this->screen()) {
+    QRect r = frameGeometry();
+    r.moveCenter(screen->availableGeometry().center());
+    move(r.topLeft());
+  }
+}

@@ -1,0 +1,39 @@
+// Small helpers for building and comparing pictures in tests.
+#pragma once
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "image/Rastiq.h"
+
+// A 24-bit picture filled with seeded random bytes (padding included).
+inline TDibOwner RandomDib24(int w, int h, unsigned seed) {
+  TDib d;
+  newdib(d, w, h, 24, nullptr, 0);
+  std::mt19937 rng(seed);
+  for (uint32_t i = 0; i < d.Info->biSizeImage; ++i) d.Bits[i] = uint8_t(rng());
+  return TDibOwner(d);
+}
+
+inline TDibOwner SolidDib24(int w, int h, uint8_t b, uint8_t g, uint8_t r) {
+  TDib d;
+  newdib(d, w, h, 24, nullptr, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = d.Bits + y * d.RowBytes + 3 * x;
+      p[0] = b, p[1] = g, p[2] = r;
+    }
+  return TDibOwner(d);
+}
+
+// Pixel bytes only: row padding is not part of the picture.
+inline bool SamePixels(const TDib& a, const TDib& b) {
+  if (DibWidth(a) != DibWidth(b) || DibHeight(a) != DibHeight(b) || DibBitCount(a) != DibBitCount(b)) return false;
+  const size_t n = (size_t(DibWidth(a)) * size_t(DibBitCount(a)) + 7) / 8;
+  for (int y = 0; y < DibHeight(a); ++y)
+    if (std::memcmp(a.Bits + y * a.RowBytes, b.Bits + y * b.RowBytes, n) != 0) return false;
+  return true;
+}
+
+inline uint8_t* PixelAt(const TDib& d, int x, int yFromTop) { return DibLine(d, yFromTop) + 3 * x; }
