@@ -1,0 +1,2 @@
+// Measures and draws multi-line text blocks, aliased, black on white.
+#pragma once

@@ -1,0 +1,3 @@
+#include "render/TextLayer.h"
+
+void RenderText(const TSettings&, TPictures&) {}

@@ -1,0 +1,3 @@
+#include "surface/Background.h"
+
+void FillDi0Bkgnd(const TDib&, const TSurfaceSettings&, const TDib&) {}
