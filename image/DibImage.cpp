@@ -1,0 +1,67 @@
+#include "image/DibImage.h"
+
+#include <cstring>
+
+#include "image/Rastiq.h"
+
+QImage DibToQImage(const TDib& dib) {
+  if (!dib.Bits) return {};
+  const int w = DibWidth(dib), h = DibHeight(dib), bits = DibBitCount(dib);
+  if (bits <= 8) {
+    QImage img(w, h, QImage::Format_Indexed8);
+    if (img.isNull()) return {};
+    QList<QRgb> table;
+    const TRgbQuad* colors = DibColors(dib);
+    for (int i = 0; i < DibTableSize(dib); ++i) table << qRgb(colors[i].rgbRed, colors[i].rgbGreen, colors[i].rgbBlue);
+    img.setColorTable(table);
+    for (int y = 0; y < h; ++y) {
+      uchar* out = img.scanLine(y);
+      const int memRow = h - 1 - y;
+      if (bits == 8) {
+        std::memcpy(out, dib.Bits + std::ptrdiff_t(memRow) * dib.RowBytes, size_t(w));
+      } else {
+        for (int x = 0; x < w; ++x) out[x] = uchar(getpixel(dib, x, memRow));
+      }
+    }
+    return img;
+  }
+  QImage img(w, h, QImage::Format_RGB888);
+  if (img.isNull()) return {};
+  const int step = bits / 8;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* in = DibLine(dib, y);
+    uchar* out = img.scanLine(y);
+    for (int x = 0; x < w; ++x, in += step, out += 3) {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+    }
+  }
+  return img;
+}
+
+bool CopyQImageIntoDib24(const QImage& image, const TDib& dib) {
+  if (!dib.Bits || DibBitCount(dib) != 24 || image.width() != DibWidth(dib) || image.height() != DibHeight(dib))
+    return false;
+  const QImage rgb = image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);
+  for (int y = 0; y < rgb.height(); ++y) {
+    const uchar* in = rgb.constScanLine(y);
+    uint8_t* out = DibLine(dib, y);
+    for (int x = 0; x < rgb.width(); ++x, in += 3, out += 3) {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+    }
+  }
+  return true;
+}
+
+TDib QImageToDib24(const QImage& image) {
+  TDib dib;
+  newdib(dib, image.width(), image.height(), 24, nullptr, 0);
+  if (dib.Bits && !CopyQImageIntoDib24(image, dib)) {
+    deldib(dib);
+    return TDib{};
+  }
+  return dib;
+}

@@ -1,0 +1,18 @@
+// Conversions between the picture record and QImage (top-down rows).
+#pragma once
+
+#include <QImage>
+
+#include "image/Dib.h"
+
+// A deep QImage of the picture: Format_RGB888 for 24 and 32 bits (alpha
+// dropped), Format_Indexed8 with the colour table for 8 bits and fewer.
+// A null image when the record is empty or memory runs out.
+QImage DibToQImage(const TDib& dib);
+
+// A new 24-bit picture of the image's size; Bits is nullptr on failure.
+TDib QImageToDib24(const QImage& image);
+
+// Copies an image of the picture's size into an existing 24-bit picture.
+// Returns false when the sizes differ.
+bool CopyQImageIntoDib24(const QImage& image, const TDib& dib);
