@@ -91,3 +91,11 @@ void SetDefaultLines(TLines& lines, int w, int h) {
   lines[BottomLine].AddPoint(w - w / 20, h - h / 20);
   for (TLine& line : lines) line.Rasterize();
 }
+
+void ScaleLine(TLine& line, double sx, double sy) {
+  for (int i = 0; i < line.Count(); ++i) {
+    const TPoint p = line.GetPoint(i);
+    line.SetPoint(i, int32_t(double(p.X) * sx), int32_t(double(p.Y) * sy));
+  }
+  line.Rasterize();
+}

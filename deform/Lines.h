@@ -50,3 +50,7 @@ using TLines = std::array<TLine, 4>;
 // Gives the envelope lines their start vertices for a w x h work area and
 // rasterises all four lines.
 void SetDefaultLines(TLines& lines, int w, int h);
+
+// Scales every vertex by (sx, sy), truncating toward zero, and rasterises the
+// line again: the envelope follows a resized picture.
+void ScaleLine(TLine& line, double sx, double sy);

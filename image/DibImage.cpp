@@ -4,6 +4,10 @@
 
 #include "image/Rastiq.h"
 
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+
 QImage DibToQImage(const TDib& dib) {
   if (!dib.Bits) return {};
   const int w = DibWidth(dib), h = DibHeight(dib), bits = DibBitCount(dib);
@@ -64,4 +68,33 @@ TDib QImageToDib24(const QImage& image) {
     return TDib{};
   }
   return dib;
+}
+
+QByteArray DibSaveFormat(const QString& path) {
+  QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+  if (suffix == "jpeg") suffix = "jpg";
+  return QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArray();
+}
+
+bool SaveDibFile(const TDib& dib, const QString& path, QString* error) {
+  auto fail = [error](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  const QByteArray format = DibSaveFormat(path);
+  if (format.isEmpty())
+    return fail(QStringLiteral("cannot write %1: unknown picture format \"%2\" (use .png, .bmp or .jpg)")
+                    .arg(path, QFileInfo(path).suffix()));
+  const QImage image = DibToQImage(dib);
+  if (image.isNull()) return fail(QString::fromLatin1(msg::kNoMemoryFunction));
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+  QImageWriter writer(&file, format);
+  if (format == "jpg") writer.setQuality(95);
+  if (!writer.write(image)) {
+    file.cancelWriting();
+    return fail(QStringLiteral("cannot write %1: %2").arg(path, writer.errorString()));
+  }
+  if (!file.commit()) return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+  return true;
 }

@@ -16,3 +16,10 @@ TDib QImageToDib24(const QImage& image);
 // Copies an image of the picture's size into an existing 24-bit picture.
 // Returns false when the sizes differ.
 bool CopyQImageIntoDib24(const QImage& image, const TDib& dib);
+
+// Writes the picture to a file in the format its extension names (png, bmp,
+// jpg/jpeg, or any other format Qt writes). The file is replaced whole or left
+// untouched; *error says why when it fails.
+bool SaveDibFile(const TDib& dib, const QString& path, QString* error);
+// The format SaveDibFile would use for path, or an empty one if none fits.
+QByteArray DibSaveFormat(const QString& path);

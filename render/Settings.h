@@ -45,7 +45,8 @@ inline constexpr TIntRange ShadowOffset{-100, 100, 10};  // SRightEd, SBottomEd
 inline constexpr TIntRange FrameWidth{0, 100, 20};       // RBreitEd
 inline constexpr TIntRange FrameHeight{0, 100, 75};      // RHochEd
 inline constexpr TIntRange FrameStyle{0, 4, 0};          // 0 = no frame
-inline constexpr TIntRange PictureSide{1, 9999, 0};      // width and height of the picture
+inline constexpr TIntRange FontHeight{-500, -1, -16};     // the memo font: character height, negative
+inline constexpr TIntRange PictureSide{10, 9999, 0};     // width and height of the picture
 inline constexpr int kStartWidth = 450;
 inline constexpr int kStartHeight = 200;
 }  // namespace ranges
@@ -65,7 +66,7 @@ struct TSurfaceSettings {
 struct TTextSettings {
   QStringList lines{QStringLiteral("Quobrell"), QStringLiteral("ZaZ")};
   QString fontName = QStringLiteral("Arial Black");
-  int fontHeight = -16;  // negative: character height in pixels
+  int fontHeight = ranges::FontHeight.start;  // negative: character height in pixels
   bool bold = false;
   bool italic = false;
   int align = ranges::Align.start;  // 0 left, 1 centred, 2 right
