@@ -16,7 +16,9 @@ build: deps $(BUILD)/build.ninja
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-	  echo "There is no display here. Start the window with:"; \
+	  $(BUILD)/zintara render -o zintara.png && \
+	  echo "There is no display here, so the default design was rendered to $(CURDIR)/zintara.png"; \
+	  echo "Start the window on a virtual display with:"; \
 	  echo "  xvfb-run -s '-screen 0 1280x1024x24' $(BUILD)/zintara"; \
 	else \
 	  $(BUILD)/zintara; \

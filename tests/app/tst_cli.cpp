@@ -1,0 +1,114 @@
+// The headless command as a user runs it: a separate process, its exit code,
+// its messages and the files it leaves behind.
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestCli : public QObject {
+  Q_OBJECT
+
+  struct Run {
+    int code;
+    QString out, err;
+  };
+
+  Run zintara(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(ZINTARA_EXE), args);
+    if (!p.waitForFinished(60000)) return {-1, {}, QStringLiteral("timed out")};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+  }
+
+  QString write(const QString& name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return f.fileName();
+  }
+
+  QTemporaryDir dir;
+
+ private slots:
+  void defaultsPrintTheDesignThatRenderReads() {
+    const Run r = zintara({QStringLiteral("design"), QStringLiteral("--defaults")});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.contains(QStringLiteral("\"Quobrell\"")));
+    const QString design = write(QStringLiteral("defaults.json"), r.out.toUtf8());
+    const QString out = dir.filePath(QStringLiteral("d.png"));
+    QCOMPARE(zintara({QStringLiteral("render"), design, QStringLiteral("-o"), out}).code, 0);
+    QCOMPARE(QImage(out).size(), QSize(450, 200));
+  }
+
+  void renderWritesEveryFormatAtTheRequestedSize_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("png") << QStringLiteral("a.png");
+    QTest::newRow("bmp") << QStringLiteral("a.bmp");
+    QTest::newRow("jpg") << QStringLiteral("a.jpg");
+    QTest::newRow("jpeg") << QStringLiteral("a.JPEG");
+  }
+  void renderWritesEveryFormatAtTheRequestedSize() {
+    QFETCH(QString, name);
+    const QString out = dir.filePath(name);
+    const Run r = zintara({QStringLiteral("render"), QStringLiteral("-o"), out, QStringLiteral("--size"),
+                           QStringLiteral("300x120"), QStringLiteral("--text"), QStringLiteral("Hi\\nthere")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(QImage(out).size(), QSize(300, 120));
+  }
+
+  void badInputWritesNothing_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("code");
+    const QString bad = write(QStringLiteral("bad.json"), R"({"shadow": {"softness": 31}})");
+    const QString unknown = write(QStringLiteral("unknown.json"), R"({"shade": 1})");
+    const QString noTex =
+        write(QStringLiteral("notex.json"), R"({"letters": {"kind": "ownTexture", "texture": "no-such.gif"}})");
+    const QString badIndex = write(QStringLiteral("badindex.json"), R"({"letters": {"kind": "texture", "texture": 999}})");
+    const QString out = dir.filePath(QStringLiteral("never.png"));
+    QTest::newRow("range") << QStringList{QStringLiteral("render"), bad, QStringLiteral("-o"), out}
+                           << QStringLiteral("shadow.softness must be a whole number from 0 to 30 (got 31)") << 1;
+    QTest::newRow("unknown key") << QStringList{QStringLiteral("render"), unknown, QStringLiteral("-o"), out}
+                                 << QStringLiteral("unknown key \"shade\"") << 1;
+    QTest::newRow("texture") << QStringList{QStringLiteral("render"), noTex, QStringLiteral("-o"), out}
+                             << QStringLiteral("Could not open picture.") << 1;
+    QTest::newRow("gallery index") << QStringList{QStringLiteral("render"), badIndex, QStringLiteral("-o"), out}
+                                   << QStringLiteral("letters.texture: gallery index 999 is out of range") << 1;
+    QTest::newRow("missing design") << QStringList{QStringLiteral("render"), dir.filePath(QStringLiteral("none.json")),
+                                                   QStringLiteral("-o"), out}
+                                    << QStringLiteral("cannot read the design file") << 1;
+    QTest::newRow("format") << QStringList{QStringLiteral("render"), QStringLiteral("-o"), dir.filePath(QStringLiteral("x.xyz"))}
+                            << QStringLiteral("unknown picture format") << 1;
+    QTest::newRow("unwritable") << QStringList{QStringLiteral("render"), QStringLiteral("-o"),
+                                               dir.filePath(QStringLiteral("no/such/folder/x.png"))}
+                                << QStringLiteral("cannot write") << 1;
+    QTest::newRow("size") << QStringList{QStringLiteral("render"), QStringLiteral("-o"), out, QStringLiteral("--size"),
+                                         QStringLiteral("5x5")}
+                          << QStringLiteral("--size must be WxH with each side from 10 to 9999") << 2;
+    QTest::newRow("no output") << QStringList{QStringLiteral("render")} << QStringLiteral("render needs -o") << 2;
+    QTest::newRow("option") << QStringList{QStringLiteral("render"), QStringLiteral("--fast"), QStringLiteral("-o"), out}
+                            << QStringLiteral("unknown option --fast") << 2;
+  }
+  void badInputWritesNothing() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QFETCH(int, code);
+    const Run r = zintara(args);
+    QCOMPARE(r.code, code);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("never.png"))));
+  }
+
+  void failedRenderLeavesAnExistingFileUntouched() {
+    const QString out = write(QStringLiteral("keep.png"), "old bytes");
+    const QString bad = write(QStringLiteral("bad2.json"), R"({"frame": {"style": 9}})");
+    QCOMPARE(zintara({QStringLiteral("render"), bad, QStringLiteral("-o"), out}).code, 1);
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("old bytes"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
