@@ -1,0 +1,2 @@
+// The preset envelope shapes.
+#pragma once

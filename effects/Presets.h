@@ -1,0 +1,2 @@
+// The preset values of the 3D border, shadow and frame galleries.
+#pragma once
