@@ -1,5 +1,140 @@
 #include "deform/Contour.h"
 
-void Disorb(const TDib&, const TContourSettings&) {
-  // "No deformation" leaves the picture alone; the wobble comes with the effects.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Any offset beyond every picture side blanks its row or column, so capping
+// the amplitude here changes no pixel and keeps the integer maths in range.
+constexpr double kMaxAmplitude = double(1 << 24);
+
+bool Is24Bit(const TDib& bitmap) {
+  return bitmap.Bits && bitmap.Info && DibBitCount(bitmap) == 24 && DibWidth(bitmap) > 0 &&
+         DibHeight(bitmap) > 0;
+}
+
+// A run of neighbouring columns that move by the same amount.
+struct TColumnRun {
+  int first;  // byte offset of its first column within a row
+  int bytes;
+  int shift;
+};
+
+}  // namespace
+
+int DisorbAmplitude(int width, int height, int strength) {
+  const double a = (double(height) + double(width)) / 20.0 * double(strength) / 100.0;
+  return int(std::trunc(std::clamp(a, 0.0, kMaxAmplitude)));
+}
+
+std::vector<int> DisorbOffsets(int mode, int length, int count, int amplitude, TDisorbRandom& random) {
+  std::vector<int> offsets;
+  if (length < 1 || (mode != kContourSine && mode != kContourRandom)) return offsets;
+  offsets.resize(size_t(length), 0);
+  const int n = std::max(count, 1);
+  const int a = std::max(amplitude, 0);
+
+  if (mode == kContourSine) {
+    if (length == 1) return offsets;
+    for (int i = 0; i < length; ++i) {
+      // Evaluated in exactly this order so every build gives the same offsets.
+      const double phase = double(i) / double(length - 1) * 360.0 * double(n) * kPi / 180.0;
+      offsets[size_t(i)] = int(std::trunc(std::sin(phase) * double(a)));
+    }
+    return offsets;
+  }
+
+  // Odd n keeps the steps symmetric around 0.
+  const int odd = (n % 2 == 0) ? n + 1 : n;
+  const int k = odd / 2;
+  int walk = 0;
+  for (int i = 0; i < length; ++i) {
+    walk += int(random.Next(uint32_t(odd))) - k;
+    walk = std::clamp(walk, -a, a);
+    offsets[size_t(i)] = walk;
+  }
+  return offsets;
+}
+
+void DisorbShiftRows(const TDib& bitmap, const std::vector<int>& offsets) {
+  if (!Is24Bit(bitmap)) return;
+  const int w = DibWidth(bitmap);
+  const int h = DibHeight(bitmap);
+  if (offsets.size() < size_t(h)) return;
+  const size_t rowBytes = size_t(w) * 3;
+  for (int y = 0; y < h; ++y) {
+    const int e = offsets[size_t(y)];
+    if (e == 0) continue;
+    uint8_t* row = DibLine(bitmap, y);
+    if (e >= w || e <= -w) {
+      std::memset(row, 255, rowBytes);
+    } else if (e > 0) {
+      const size_t moved = size_t(e) * 3;
+      std::memmove(row + moved, row, rowBytes - moved);
+      std::memset(row, 255, moved);
+    } else {
+      const size_t moved = size_t(-e) * 3;
+      std::memmove(row, row + moved, rowBytes - moved);
+      std::memset(row + rowBytes - moved, 255, moved);
+    }
+  }
+}
+
+void DisorbShiftColumns(const TDib& bitmap, const std::vector<int>& offsets) {
+  if (!Is24Bit(bitmap)) return;
+  const int w = DibWidth(bitmap);
+  const int h = DibHeight(bitmap);
+  if (offsets.size() < size_t(w)) return;
+
+  // Columns are independent, so the shift can run in place without a copy of
+  // the picture: columns moving down are filled from the bottom row upward
+  // (their sources above are still unwritten), columns moving up from the top
+  // row downward. Neighbouring columns with the same offset move as one block.
+  std::vector<TColumnRun> down, up;
+  for (int x = 0; x < w;) {
+    const int f = offsets[size_t(x)];
+    int end = x + 1;
+    while (end < w && offsets[size_t(end)] == f) ++end;
+    if (f != 0) (f > 0 ? down : up).push_back({3 * x, 3 * (end - x), f});
+    x = end;
+  }
+
+  for (int y = h - 1; y >= 0 && !down.empty(); --y) {
+    uint8_t* row = DibLine(bitmap, y);
+    for (const TColumnRun& run : down) {
+      const int64_t source = int64_t(y) - run.shift;
+      if (source >= 0)
+        std::memcpy(row + run.first, DibLine(bitmap, int(source)) + run.first, size_t(run.bytes));
+      else
+        std::memset(row + run.first, 255, size_t(run.bytes));
+    }
+  }
+  for (int y = 0; y < h && !up.empty(); ++y) {
+    uint8_t* row = DibLine(bitmap, y);
+    for (const TColumnRun& run : up) {
+      const int64_t source = int64_t(y) - run.shift;
+      if (source < h)
+        std::memcpy(row + run.first, DibLine(bitmap, int(source)) + run.first, size_t(run.bytes));
+      else
+        std::memset(row + run.first, 255, size_t(run.bytes));
+    }
+  }
+}
+
+void Disorb(const TDib& bitmap, const TContourSettings& contour) {
+  if (contour.mode != kContourSine && contour.mode != kContourRandom) return;
+  if (!Is24Bit(bitmap)) return;
+  const int w = DibWidth(bitmap);
+  const int h = DibHeight(bitmap);
+  const int amplitude = DisorbAmplitude(w, h, contour.strength);
+
+  // One generator for both passes: the column offsets continue its sequence.
+  TDisorbRandom random;
+  const std::vector<int> rows = DisorbOffsets(contour.mode, h, contour.count, amplitude, random);
+  DisorbShiftRows(bitmap, rows);
+  const std::vector<int> columns = DisorbOffsets(contour.mode, w, contour.count, amplitude, random);
+  DisorbShiftColumns(bitmap, columns);
 }

@@ -1,4 +1,264 @@
 #include "render/Compositor.h"
 
-uint32_t NewtonSqrt(uint32_t) { return 0; }
-void RenderDib(const TSettings&, TPictures&, const TLines&) {}
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "effects/Frame.h"
+#include "surface/Background.h"
+
+uint64_t NewtonSqrt64(uint64_t q) {
+  if (q == 0) return 0;
+  uint64_t g = q, p = 0;
+  for (;;) {
+    // floor((q / g + g) / 2) without forming the sum, which would overflow
+    // for the largest q.
+    const uint64_t a = q / g;
+    const uint64_t n = (a >> 1) + (g >> 1) + (a & g & 1);
+    // Unsigned difference: a step upwards (n > p) wraps to a huge value and
+    // keeps iterating, so the r, r + 1 oscillation ends on its way down.
+    if (p - n <= 1) return n;
+    p = n;
+    g = n;
+  }
+}
+
+uint32_t NewtonSqrt(uint32_t q) { return uint32_t(NewtonSqrt64(q)); }
+
+namespace {
+
+// Why only q = (r + 1)^2 - 1 can end above the floor r: from any g >= r + 3
+// one step falls by more than 1, so no stop there; from r + 2 the next value
+// is r + 1 only when q div (r + 2) = r, i.e. q >= r^2 + 2r; r + 1 itself
+// always steps to r. Whether a given q of that form passes through r + 2
+// depends on its whole path, so those (one q in 2r) run the iteration.
+inline uint64_t Distance(uint64_t q) {
+  // Below 2^52 q is exact as a double, and a correctly rounded square root
+  // of m^2 - 1 stays below m, so the conversion gives the floor.
+  if (q < (uint64_t(1) << 52)) {
+    const uint64_t r = uint64_t(std::sqrt(double(q)));
+    if (q - r * r != 2 * r) return r;
+  }
+  return NewtonSqrt64(q);
+}
+
+// Round half to even for 0 <= v < 2^51 under the default rounding mode: the
+// addition lands where the spacing of doubles is 1, so it rounds exactly as
+// std::nearbyint does, without a library call.
+inline uint8_t RoundByte(double v) { return uint8_t((v + 0x1p52) - 0x1p52); }
+
+struct TWarp {
+  uint8_t* result;
+  int64_t resultRowBytes, rw, rh;
+  const uint8_t* text;
+  int64_t textRowBytes;
+  const uint8_t* mask;
+  int64_t maskRowBytes;
+  int64_t tw, th;
+  int64_t yLo, yHi;  // the band of picture rows being drawn
+  double coverage[256];
+  // Coverage exactly 1 or 0 blends to the text byte or leaves the picture's
+  // byte as it was (r * 0 + t * 1 and r * 1 + t * 0 are exact), so those
+  // pixels need no arithmetic: select is 0xff or 0 for them.
+  uint8_t select[256];
+  bool partial[256];
+};
+
+struct TColumn {
+  int64_t tx, ty;   // the top sample: every distance is measured from it
+  int64_t sourceX;  // byte offset of text column c
+  double scale;     // (TH - 1) / L
+  double rowLimit;  // TH: a scaled distance at or beyond it leaves the layer
+};
+
+// All walks of a column measure from the same T with the same scale, so a
+// pixel always gets the same source pixel within a column: a pixel reached
+// times times by the column is blended times times with it, in any order.
+template <bool kFlat>
+inline void Blend(const TWarp& w, const TColumn& col, int64_t x, int64_t y, int times) {
+  int64_t memoryRow;
+  if (kFlat) {
+    memoryRow = (w.th - 1) / 2;  // L = 0: the middle memory row
+  } else {
+    const int64_t dx = x - col.tx, dy = y - col.ty;
+    const double v = double(Distance(uint64_t(dx * dx) + uint64_t(dy * dy))) * col.scale;
+    if (v >= col.rowLimit) return;  // trunc(v) > TH - 1
+    memoryRow = w.th - 1 - int64_t(v);
+  }
+  const uint8_t m = w.mask[memoryRow * w.maskRowBytes + col.sourceX];
+  const uint8_t* src = w.text + memoryRow * w.textRowBytes + col.sourceX;
+  uint8_t* dst = w.result + (w.rh - 1 - y) * w.resultRowBytes + 3 * x;
+  if (!w.partial[m]) {
+    // Branch-free: masks of real lettering are coherent, random ones are not.
+    const uint8_t s = w.select[m];
+    for (int k = 0; k < 3; ++k) dst[k] = uint8_t((dst[k] & ~s) | (src[k] & s));
+    return;
+  }
+  const double a = w.coverage[m];
+  const double keep = 1 - a;
+  for (int n = 0; n < times; ++n)
+    for (int k = 0; k < 3; ++k) dst[k] = RoundByte(dst[k] * keep + src[k] * a);
+}
+
+inline int64_t CeilDiv(int64_t num, int64_t den) { return num / den + (num % den > 0); }
+
+// A segment walk with its end points in the order the walk runs them: Y
+// major from the smaller y, X major from the smaller x.
+struct TSegment {
+  int64_t x1, y1, x2, y2;
+  bool yMajor;
+  bool operator==(const TSegment& o) const { return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2; }
+};
+
+TSegment Ordered(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  const bool yMajor = std::llabs(x2 - x1) < std::llabs(y2 - y1);
+  if (yMajor ? y1 > y2 : x1 > x2) std::swap(x1, x2), std::swap(y1, y2);
+  return {x1, y1, x2, y2, yMajor};
+}
+
+// The Bresenham walk along the major axis u with the minor axis v, taking
+// only the steps that land inside [0, uMax] x [vLo, vHi] and entering at the
+// state the whole walk has there. After k of its D steps the minor axis has
+// moved m(k) = floor((2dk + D) / 2D) times.
+template <bool kYMajor, bool kFlat>
+void WalkAxis(const TWarp& w, const TColumn& col, int64_t u1, int64_t v1, int64_t D, int64_t d, int64_t step,
+              int times) {
+  const int64_t uLo = kYMajor ? w.yLo : 0, uHi = kYMajor ? w.yHi : w.rw - 1;
+  const int64_t vLo = kYMajor ? 0 : w.yLo, vHi = kYMajor ? w.rw - 1 : w.yHi;
+  int64_t kLo = std::max(int64_t(0), uLo - u1);
+  int64_t kHi = std::min(D, uHi - u1);
+  // Moves needed to reach the band of the minor axis, then the steps that
+  // keep m(k) within [a, b].
+  const int64_t a = step > 0 ? vLo - v1 : v1 - vHi;
+  const int64_t b = step > 0 ? vHi - v1 : v1 - vLo;
+  if (b < 0 || a > d) return;
+  if (d > 0) {
+    if (a > 0) kLo = std::max(kLo, CeilDiv(2 * D * a - D, 2 * d));
+    if (b < d) kHi = std::min(kHi, CeilDiv(2 * D * b + D, 2 * d) - 1);
+  }
+  if (kLo > kHi) return;
+  const int64_t moves = D > 0 ? (2 * d * kLo + D) / (2 * D) : 0;
+  int64_t error = 2 * d - D + 2 * d * kLo - 2 * D * moves;
+  int64_t v = v1 + step * moves;
+  const int64_t up = 2 * (d - D), flat = 2 * d;
+  for (int64_t u = u1 + kLo, uEnd = u1 + kHi; u <= uEnd; ++u) {
+    if (kYMajor)
+      Blend<kFlat>(w, col, v, u, times);
+    else
+      Blend<kFlat>(w, col, u, v, times);
+    if (error >= 0) {
+      v += step;
+      error += up;
+    } else {
+      error += flat;
+    }
+  }
+}
+
+template <bool kFlat>
+void Walk(const TWarp& w, const TColumn& col, const TSegment& s, int times) {
+  if (s.yMajor)
+    WalkAxis<true, kFlat>(w, col, s.y1, s.x1, s.y2 - s.y1, std::llabs(s.x2 - s.x1), s.x2 > s.x1 ? 1 : -1,
+                          times);
+  else
+    WalkAxis<false, kFlat>(w, col, s.x1, s.y1, s.x2 - s.x1, std::llabs(s.y2 - s.y1), s.y2 > s.y1 ? 1 : -1,
+                           times);
+}
+
+bool Usable24(const TDib& dib) {
+  return dib.Bits && DibBitCount(dib) == 24 && DibWidth(dib) > 0 && DibHeight(dib) > 0;
+}
+
+bool Near(TPoint p) {
+  return std::llabs(p.X) <= kMaxEnvelopeCoordinate && std::llabs(p.Y) <= kMaxEnvelopeCoordinate;
+}
+
+// One band of picture rows: the columns in order, so a pixel sees its
+// visits in the order of the whole mapping.
+void WarpBand(const TWarp& w, const TLine& top, const TLine& bottom) {
+  const int64_t nT = top.SampleCount(), nB = bottom.SampleCount();
+  const int64_t n = std::max(nT, nB);
+  for (int64_t i = 0; i < n; ++i) {
+    const int iT = int(nT * i / n), iB = int(nB * i / n);
+    const TPoint t = top.GetSample(iT), b = bottom.GetSample(iB);
+    const TPoint tp = iT > 0 ? top.GetSample(iT - 1) : t;
+    const TPoint bp = iB > 0 ? bottom.GetSample(iB - 1) : b;
+    if (!Near(t) || !Near(b) || !Near(tp) || !Near(bp)) continue;
+    if (std::max({t.Y, b.Y, tp.Y, bp.Y}) < w.yLo || std::min({t.Y, b.Y, tp.Y, bp.Y}) > w.yHi) continue;
+
+    const int64_t ex = int64_t(t.X) - b.X, ey = int64_t(t.Y) - b.Y;
+    const int64_t length = int64_t(std::nearbyint(std::sqrt(double(ex * ex + ey * ey))));
+    TColumn col;
+    col.tx = t.X;
+    col.ty = t.Y;
+    col.sourceX = 3 * ((w.tw - 1) * i / (n - 1));
+    col.scale = length == 0 ? 0.0 : double(w.th - 1) / double(length);
+    col.rowLimit = double(w.th);
+
+    // The shifted walks make neighbouring columns overlap by a pixel. Walks
+    // over the same pixels (often the first and the third) run once with a
+    // count.
+    const int64_t side = b.X > t.X ? 1 : -1;
+    const TSegment walks[5] = {Ordered(int64_t(t.X) + side, t.Y, b.X, b.Y),
+                               Ordered(t.X, t.Y, int64_t(b.X) - side, b.Y), Ordered(tp.X, tp.Y, b.X, b.Y),
+                               Ordered(t.X, t.Y, bp.X, bp.Y), Ordered(t.X, t.Y, b.X, b.Y)};
+    for (int k = 0; k < 5; ++k) {
+      if (std::find(walks, walks + k, walks[k]) != walks + k) continue;
+      const int times = int(std::count(walks + k, walks + 5, walks[k]));
+      if (length == 0)
+        Walk<true>(w, col, walks[k], times);
+      else
+        Walk<false>(w, col, walks[k], times);
+    }
+  }
+}
+
+}  // namespace
+
+uint64_t FastNewtonSqrt(uint64_t q) { return Distance(q); }
+
+void WarpText(const TDib& result, const TDib& text, const TDib& mask, double opacity, const TLine& top,
+              const TLine& bottom) {
+  if (!Usable24(result) || !Usable24(text) || !Usable24(mask)) return;
+  if (DibWidth(mask) != DibWidth(text) || DibHeight(mask) != DibHeight(text)) return;
+  // One column has no defined source column, so it draws nothing either.
+  if (std::max(top.SampleCount(), bottom.SampleCount()) < 2) return;
+
+  opacity = opacity > 0 ? std::min(opacity, 1.0) : 0.0;
+  TWarp w;
+  w.result = result.Bits;
+  w.resultRowBytes = result.RowBytes;
+  w.rw = DibWidth(result);
+  w.rh = DibHeight(result);
+  w.text = text.Bits;
+  w.textRowBytes = text.RowBytes;
+  w.mask = mask.Bits;
+  w.maskRowBytes = mask.RowBytes;
+  w.tw = DibWidth(text);
+  w.th = DibHeight(text);
+  for (int m = 0; m < 256; ++m) {
+    const double a = (255 - m) * opacity / 255;
+    w.coverage[m] = a;
+    w.partial[m] = a != 0 && a != 1;
+    w.select[m] = a == 1 ? 0xff : 0;
+  }
+  // Bands of rows keep the pages a column's walks touch few enough for the
+  // address cache; tall columns otherwise miss it on every row.
+  const int64_t band = std::max<int64_t>(16, (int64_t(1) << 18) / w.resultRowBytes);
+  for (w.yLo = 0; w.yLo < w.rh; w.yLo += band) {
+    w.yHi = std::min(w.rh, w.yLo + band) - 1;
+    WarpBand(w, top, bottom);
+  }
+}
+
+void RenderDib(const TSettings& settings, TPictures& pictures, const TLines& lines) {
+  const TDib& result = *pictures.ResultDib;
+  if (!result.Bits) return;
+  FillDi0Bkgnd(result, settings.background, *pictures.BkTextureDib);
+  const bool frame = settings.frame.style != 0;
+  if (frame && !settings.frame.overText) RenderBorder(result, settings.frame);
+  WarpText(result, *pictures.TextDib, *pictures.MaskDib, pictures.TextOpacity, lines[TopLine],
+           lines[BottomLine]);
+  if (frame && settings.frame.overText) RenderBorder(result, settings.frame);
+}

@@ -5,12 +5,36 @@
 #include <cstdint>
 
 #include "deform/Lines.h"
+#include "image/Dib.h"
 #include "render/Pictures.h"
 #include "render/Settings.h"
 
-// Integer square root by Newton's iteration on 32-bit integers: exact for
-// squares, at times one more than the floor.
+// Integer square root by Newton's iteration: start at q, stop when the new
+// value is 0 or 1 below the previous one (difference taken as unsigned, so a
+// step upwards never stops it). Exact for squares, at times one more than the
+// floor (8 -> 3, 48 -> 7). The sum inside the step is formed without wrapping,
+// so q = 2^32 - 1 gives 65535 rather than 0.
 uint32_t NewtonSqrt(uint32_t q);
+// The same iteration on 64-bit integers, for distances from contour points far
+// outside the picture.
+uint64_t NewtonSqrt64(uint64_t q);
+// Same results as NewtonSqrt64, from the floor square root: the iteration only
+// ever ends one above the floor r when q = (r + 1)^2 - 1, so only those q run
+// the iteration itself.
+uint64_t FastNewtonSqrt(uint64_t q);
 
-// Background, the frame under or over the text, and the column mapping.
+// A column whose samples lie farther than this from the origin is not drawn:
+// its walk arithmetic would leave the range the mapping is defined on.
+inline constexpr int32_t kMaxEnvelopeCoordinate = int32_t(1) << 29;
+
+// The column mapping alone: warps text (TW x TH, 24-bit) between the samples
+// of top and bottom into result (24-bit), blending through mask's blue byte
+// (0 covered, 255 empty) times opacity, which is clamped into 0 .. 1 (NaN
+// draws nothing). Does nothing when a picture is missing, not 24-bit, or mask
+// and text differ in size.
+void WarpText(const TDib& result, const TDib& text, const TDib& mask, double opacity, const TLine& top,
+              const TLine& bottom);
+
+// Background, the frame under or over the text, and the column mapping of
+// the text layer between lines[TopLine] and lines[BottomLine].
 void RenderDib(const TSettings& settings, TPictures& pictures, const TLines& lines);

@@ -1,3 +1,318 @@
 #include "render/TextLayer.h"
 
-void RenderText(const TSettings&, TPictures&) {}
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include <QImage>
+
+#include "deform/Contour.h"
+#include "effects/Shadow.h"
+
+namespace {
+
+TDibOwner NewDib24(int width, int height) {
+  TDib d;
+  newdib(d, width, height, 24, nullptr, 0);
+  return TDibOwner(d);
+}
+
+// All pictures of one layer share size and row padding, so the raster
+// operations run over the whole pixel memory at once.
+size_t DibBytes(const TDib& d) { return size_t(d.Info->biSizeImage); }
+
+void FillWhite(const TDib& d) { std::memset(d.Bits, 255, DibBytes(d)); }
+
+void CopyPixels(const TDib& from, const TDib& to) { std::memcpy(to.Bits, from.Bits, DibBytes(to)); }
+
+// The text block drawn black on white, aliased, into a picture of the layer's size.
+QImage DrawTextMask(const TTextEngine& engine, int width, int height, int x, int y, TTextAlign align) {
+  QImage mask(width, height, QImage::Format_Grayscale8);
+  if (mask.isNull()) return mask;
+  mask.fill(255);
+  engine.Draw(mask, x, y, align);
+  return mask;
+}
+
+bool IsInk(uchar v) { return v < 128; }
+
+// Every pixel of the picture: black where the mask has ink, white elsewhere.
+void MaskToShape(const QImage& mask, const TDib& shape) {
+  for (int y = 0; y < mask.height(); ++y) {
+    const uchar* in = mask.constScanLine(y);
+    uint8_t* out = DibLine(shape, y);
+    for (int x = 0; x < mask.width(); ++x, out += 3) out[0] = out[1] = out[2] = IsInk(in[x]) ? 0 : 255;
+  }
+}
+
+// Paints the mask's ink into the picture in one colour, as aliased text in
+// that colour would come out.
+void PaintInk(const QImage& mask, const TDib& target, TRgb colour) {
+  for (int y = 0; y < mask.height(); ++y) {
+    const uchar* in = mask.constScanLine(y);
+    uint8_t* out = DibLine(target, y);
+    for (int x = 0; x < mask.width(); ++x, out += 3)
+      if (IsInk(in[x])) out[0] = colour.blue, out[1] = colour.green, out[2] = colour.red;
+  }
+}
+
+}  // namespace
+
+QString LayerText(const QStringList& lines) {
+  QString text = lines.join(QChar(u'\r'));
+  return text.isEmpty() ? QStringLiteral(" ") : text;
+}
+
+TTextAlign LayerAlign(int index) {
+  switch (index) {
+    case 1:
+      return TTextAlign::Center;
+    case 2:
+      return TTextAlign::Right;
+    default:
+      return TTextAlign::Left;
+  }
+}
+
+QSize LayerSize(int workWidth, int tw, int th, bool* raised) {
+  long long w, h;
+  if (th < tw) {
+    w = workWidth;
+    h = (long long)workWidth * th / tw;
+  } else {
+    h = workWidth;
+    w = th > 0 ? (long long)workWidth * tw / th : workWidth;
+  }
+  // A zero side would leave no picture to draw into.
+  const bool tooSmall = w < 1 || h < 1;
+  if (raised) *raised = tooSmall;
+  return QSize(int(std::max(w, 1LL)), int(std::max(h, 1LL)));
+}
+
+int FitFontHeight(TTextEngine& engine, int availWidth, int availHeight) {
+  int height = std::clamp(engine.Height(), -kMaxTextPixelSize, kMaxTextPixelSize);
+  QSize measured(0, 0);
+  // The cap only stops a font whose lines never grow; real fonts stop far below it.
+  while (availWidth >= measured.width() && availHeight >= measured.height() && height > -kMaxTextPixelSize) {
+    --height;
+    engine.SetHeight(height);
+    measured = engine.Measure();
+  }
+  ++height;
+  engine.SetHeight(height);
+  return height;
+}
+
+TTextLayerGeometry TextLayerGeometry(const TSettings& settings, TTextEngine& engine) {
+  TTextLayerGeometry g;
+  g.text = LayerText(settings.text.lines);
+  g.align = LayerAlign(settings.text.align);
+
+  engine.SetHeight(settings.text.fontHeight);
+  const QSize block = engine.Measure();
+  g.textWidth = block.width();
+  g.textHeight = block.height();
+  const QSize size = LayerSize(settings.width, g.textWidth, g.textHeight, &g.sizeRaised);
+  g.width = size.width();
+  g.height = size.height();
+
+  const TShadowSettings& shadow = settings.shadow;
+  if (shadow.on && shadow.direction == 0) {
+    const int dx = shadow.right, dy = shadow.bottom;
+    g.mx = std::abs(dx);
+    g.my = std::abs(dy);
+    if (dx < 0) g.ox = -dx;
+    if (dy < 0) g.oy = -dy;
+  }
+
+  g.fittedHeight = FitFontHeight(engine, g.width - g.mx, g.height - g.my);
+
+  g.sx = shadow.right;
+  g.sy = shadow.bottom;
+  if (g.ox > 0) g.sx = 0;
+  if (g.oy > 0) g.sy = 0;
+  return g;
+}
+
+TTextLayerGeometry TextLayerGeometry(const TSettings& settings) {
+  TTextEngine engine(LayerText(settings.text.lines), settings.text);
+  return TextLayerGeometry(settings, engine);
+}
+
+int ShadowShade(int density) { return int((100 - density) * 255 / 100); }
+
+std::vector<QPoint> SurfaceTilePositions(int width, int height, int tileWidth, int tileHeight) {
+  std::vector<QPoint> positions;
+  if (tileWidth <= 0 || tileHeight <= 0) return positions;
+  for (int i = 0; i <= width / tileWidth + 1; ++i)
+    for (int j = 0; j <= height / tileHeight + 1; ++j) positions.emplace_back(i * tileWidth, j * tileHeight);
+  return positions;
+}
+
+void AndSurfaceTiles(const TDib& target, const TDib& tile) {
+  const int w = DibWidth(target), h = DibHeight(target);
+  const int tw = DibWidth(tile), th = DibHeight(tile);
+  for (const QPoint& at : SurfaceTilePositions(w, h, tw, th)) {
+    const int x0 = at.x(), y0 = at.y();
+    if (x0 >= w || y0 >= h) continue;
+    const int columns = std::min(tw, w - x0), rows = std::min(th, h - y0);
+    for (int r = 0; r < rows; ++r) {
+      const uint8_t* in = DibLine(tile, r);
+      uint8_t* out = DibLine(target, y0 + r) + 3 * x0;
+      for (int b = 0; b < 3 * columns; ++b) out[b] &= in[b];
+    }
+  }
+}
+
+TDibOwner SurfaceTexture24(const TDib& texture) {
+  const int w = DibWidth(texture), h = DibHeight(texture);
+  if (!texture.Bits || w <= 0 || h <= 0) return NewDib24(10, 10);
+  TDibOwner out = NewDib24(w, h);
+  if (!out) return out;
+  const int bits = DibBitCount(texture);
+  const TRgbQuad* table = DibColors(texture);
+  const int tableSize = DibTableSize(texture);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* in = DibLine(texture, y);
+    uint8_t* o = DibLine(*out, y);
+    for (int x = 0; x < w; ++x, o += 3) {
+      if (bits <= 8) {
+        int index = 0;
+        if (bits == 8)
+          index = in[x];
+        else if (bits == 4)
+          index = (x & 1) ? (in[x >> 1] & 0x0f) : (in[x >> 1] >> 4);
+        else if (bits == 1)
+          index = (in[x >> 3] >> (7 - (x & 7))) & 1;
+        // An index beyond the table shows black.
+        const TRgbQuad c = index < tableSize ? table[index] : TRgbQuad{};
+        o[0] = c.rgbBlue, o[1] = c.rgbGreen, o[2] = c.rgbRed;
+      } else {
+        const uint8_t* p = in + (bits / 8) * x;
+        o[0] = p[0], o[1] = p[1], o[2] = p[2];
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<TBevelParams> BevelPassParams(const TSettings& settings) {
+  const TBevelSettings& b = settings.bevel;
+  TBevelParams common;
+  common.widthFactor = b.width / 200.0;
+  common.inverse = b.inverse;
+  common.fixedWidth = b.fixedWidth;
+  const TRgb bk = SplitColor(settings.background.colour);
+  common.red = bk.red;
+  common.green = bk.green;
+  common.blue = bk.blue;
+  common.profile1 = b.profile1;
+  common.profile2 = b.profile2;
+  common.backgroundTextured = settings.background.textured();
+  common.part1ShowsBackground = b.background1;
+  common.part2ShowsBackground = b.background2;
+
+  const long double candle = b.candlepower / 100.0L;
+  auto pass = [&](double angle, long double light) {
+    TBevelParams p = common;
+    p.angle = angle;
+    p.lightFactor = light;
+    return p;
+  };
+  if (!b.threeRays) return {pass(b.angle, 1 / candle)};
+  return {pass(b.angle - 45.0, (30.0L / 7) / candle), pass(b.angle + 45.0, (30.0L / 7) / candle),
+          pass(b.angle, 3 / candle)};
+}
+
+void RenderText(const TSettings& settings, TPictures& pictures) {
+  // Text, size, shadow room and fitted font.
+  TTextEngine engine(LayerText(settings.text.lines), settings.text);
+  const TTextLayerGeometry g = TextLayerGeometry(settings, engine);
+  const int w = g.width, h = g.height;
+
+  pictures.TextDib = NewDib24(w, h);
+  pictures.MaskDib = NewDib24(w, h);
+  TDibOwner letters = NewDib24(w, h);
+  TDibOwner shape = NewDib24(w, h);
+  TDibOwner tile = settings.letters.textured() ? SurfaceTexture24(*pictures.FontTextureDib) : NewDib24(w, h);
+  auto fail = [&pictures] {
+    // No half-built layer: the pass reports the missing memory.
+    pictures.TextDib.reset();
+    pictures.MaskDib.reset();
+  };
+  if (!pictures.TextDib || !pictures.MaskDib || !letters || !shape || !tile) return fail();
+
+  // The bare shape of the text, black letters on white.
+  const QImage textMask = DrawTextMask(engine, w, h, g.ox, g.oy, g.align);
+  if (textMask.isNull()) return fail();
+  MaskToShape(textMask, *shape);
+
+  // White letters on black, then the surface ANDed in: the letters in
+  // their surface, black outside.
+  if (!settings.letters.textured()) {
+    const TRgb c = SplitColor(settings.letters.colour);
+    for (int y = 0; y < h; ++y) {
+      uint8_t* row = DibLine(*tile, y);
+      for (int x = 0; x < w; ++x, row += 3) row[0] = c.blue, row[1] = c.green, row[2] = c.red;
+    }
+  }
+  {
+    const uint8_t* s = shape->Bits;
+    uint8_t* l = letters->Bits;
+    for (size_t i = 0, n = DibBytes(*letters); i < n; ++i) l[i] = uint8_t(~s[i]);
+  }
+  AndSurfaceTiles(*letters, *tile);
+  tile.reset();
+
+  // The 3D border lights the letters in TextDib, reading their shape
+  // from MaskDib; the result becomes the letters.
+  if (settings.bevel.on) {
+    CopyPixels(*letters, *pictures.TextDib);
+    CopyPixels(*shape, *pictures.MaskDib);
+    for (const TBevelParams& params : BevelPassParams(settings))
+      BevelPass(*pictures.TextDib, *pictures.MaskDib, *pictures.BkTextureDib, params);
+    std::swap(letters, pictures.TextDib);
+  }
+
+  // The shadow text is the same block at (sx, sy); draw it once for both pictures.
+  QImage shadowMask;
+  if (settings.shadow.on) {
+    shadowMask = DrawTextMask(engine, w, h, g.sx, g.sy, g.align);
+    if (shadowMask.isNull()) return fail();
+  }
+
+  // The coverage, built in MaskDib: shadow in blue levels, letters
+  // stamped in black after the contour effect.
+  const TDib& coverage = *pictures.MaskDib;
+  FillWhite(coverage);
+  if (settings.shadow.on) {
+    PaintInk(shadowMask, coverage, SplitColor(MakeColor(0, 0, ShadowShade(settings.shadow.density))));
+    SoftenShadow(coverage, settings.shadow);
+  }
+  Disorb(coverage, settings.contour);
+  Disorb(*shape, settings.contour);
+  {
+    uint8_t* c = coverage.Bits;
+    const uint8_t* s = shape->Bits;
+    for (size_t i = 0, n = DibBytes(coverage); i < n; ++i) c[i] = uint8_t((uint8_t(~c[i]) & s[i]) ^ s[i]);
+  }
+
+  // The coloured layer, built in TextDib: shadow in its colour, the
+  // letters' colours inside the (deformed) shape.
+  const TDib& layer = *pictures.TextDib;
+  FillWhite(layer);
+  if (settings.shadow.on) {
+    PaintInk(shadowMask, layer, SplitColor(settings.shadow.colour));
+    SoftenShadow(layer, settings.shadow);
+  }
+  Disorb(layer, settings.contour);
+  Disorb(*letters, settings.contour);
+  {
+    uint8_t* l = layer.Bits;
+    const uint8_t* s = shape->Bits;
+    const uint8_t* x = letters->Bits;
+    for (size_t i = 0, n = DibBytes(layer); i < n; ++i) l[i] = uint8_t((l[i] & s[i]) ^ x[i]);
+  }
+  // Coverage and layer already sit in MaskDib and TextDib: nothing to hand over.
+}

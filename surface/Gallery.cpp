@@ -1,6 +1,55 @@
 #include "surface/Gallery.h"
 
-QString ProgramDir() { return {}; }
-std::vector<TDibOwner> LoadTextureGallery(const QString&, const std::function<void()>&) { return {}; }
-TDib TextureCopy(const TDib&) { return {}; }
-void SetStartTextures(const std::vector<TDibOwner>&, TPictures&) {}
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kBlankSide = 256;
+constexpr int kFallbackSide = 10;
+constexpr std::size_t kMinimumEntries = 2;
+
+}  // namespace
+
+QString ProgramDir() { return QCoreApplication::applicationDirPath() + QLatin1Char('/'); }
+
+std::vector<TDibOwner> LoadTextureGallery(const QString& dir, const std::function<void()>& betweenFiles) {
+  std::vector<TDibOwner> textures;
+  const QDir folder(dir);
+  // All attributes: hidden and system files count too; folders are listed
+  // and then skipped, so they still take their turn between files. Without
+  // QDir::CaseSensitive the pattern ignores case. No sorting: the gallery
+  // keeps the order of the directory itself.
+  const QStringList names =
+      folder.entryList({QStringLiteral("tex*.gif")},
+                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+  for (const QString& name : names) {
+    if (betweenFiles) betweenFiles();
+    const QString path = folder.filePath(name);
+    if (QFileInfo(path).isDir()) continue;
+    TDib picture;
+    OpenDib(picture, path);
+    if (picture.Bits) textures.emplace_back(picture);
+  }
+  while (textures.size() < kMinimumEntries) {
+    TDib blank;
+    newdib(blank, kBlankSide, kBlankSide, 24, nullptr, 0);
+    textures.emplace_back(blank);
+  }
+  return textures;
+}
+
+TDib TextureCopy(const TDib& entry) {
+  TDib copy = MakeDIBCopy(entry);
+  if (!copy.Bits) newdib(copy, kFallbackSide, kFallbackSide, 24, nullptr, 0);
+  return copy;
+}
+
+void SetStartTextures(const std::vector<TDibOwner>& textures, TPictures& pictures) {
+  // An empty gallery never comes from LoadTextureGallery; should one arrive,
+  // both surfaces get the fallback picture rather than reading past the end.
+  const TDib none;
+  pictures.FontTextureDib.reset(TextureCopy(textures.empty() ? none : textures.front().get()));
+  pictures.BkTextureDib.reset(TextureCopy(textures.empty() ? none : textures.back().get()));
+}

@@ -12,14 +12,21 @@
 // Folder of the program file, ending in a separator.
 QString ProgramDir();
 
-// Loads every readable "tex*.gif" of dir in directory order (unreadable files
-// and folders are skipped), then pads to at least two entries with blank
-// 256 x 256 pictures. betweenFiles runs before each file, so a window can
-// process its events meanwhile.
+// Loads every readable "tex*.gif" of dir in the order the directory listing
+// returns them (unreadable files and folders are skipped), then pads to at
+// least two entries with blank (black) 256 x 256 24-bit pictures. betweenFiles
+// runs before each matching name, so a window can process its events
+// meanwhile.
+//
+// Names match without regard to case, so "TEX01.GIF" counts as well: gallery
+// files are often copied from systems whose file names ignore case, and a
+// texture that silently went missing for its spelling would look like a fault.
 std::vector<TDibOwner> LoadTextureGallery(const QString& dir, const std::function<void()>& betweenFiles = {});
 
-// A copy of a gallery entry, or a 10 x 10 picture when the copy fails.
+// A copy of a gallery entry, or a 10 x 10 24-bit picture when the copy fails
+// (Bits stays nullptr only if even that cannot be made).
 TDib TextureCopy(const TDib& entry);
 
-// The start textures: the letters get entry 0, the background the last entry.
+// The start textures: the letters get a copy of entry 0, the background a copy
+// of the last entry; what pictures held before is freed.
 void SetStartTextures(const std::vector<TDibOwner>& textures, TPictures& pictures);
