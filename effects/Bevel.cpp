@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "deform/Lines.h"
@@ -43,6 +44,20 @@ long double BevelLight(int profile, bool firstPart, int v, int bandWidth, long d
 namespace {
 
 constexpr long double kPi = 3.141592653589793238462643383279502884L;
+
+// Adding 2^(digits - 1) leaves no fraction bits, so the addition itself rounds
+// to the nearest integer, ties to even, like std::nearbyint under the default
+// rounding mode, without its costly save and restore of the floating-point
+// environment (that was most of the pass's time).
+const long double kRoundMagic = std::ldexp(1.0L, std::numeric_limits<long double>::digits - 1);
+
+// round(value) clamped to a byte; only a negative light factor leaves 0 .. 255.
+inline uint8_t RoundToByte(long double value) {
+  if (!(value > 0)) return 0;
+  if (value >= 255) return 255;
+  const long double shifted = value + kRoundMagic;  // strict floating point keeps this step
+  return static_cast<uint8_t>(static_cast<int>(static_cast<double>(shifted - kRoundMagic)));
+}
 
 // The sample runs of the rotated square's sides c0 -> c1 (offsets between the
 // scan lines) and c0 -> c3 (one scan line). The square's half side is the
@@ -124,12 +139,14 @@ bool Is24BitPicture(const TDib& dib) {
 class TBevelShader {
  public:
   TBevelShader(const TDib& text, const TDib& mask, const TDib* texture, const TBevelParams& params)
-      : p_(params), w_(DibWidth(text)), h_(DibHeight(text)) {
-    textRows_.resize(size_t(h_));
-    maskRows_.resize(size_t(h_));
+      : p_(params), w_(DibWidth(text)), h_(DibHeight(text)), text_(text) {
+    // One byte per pixel: a scan line across the rows touches a third of the
+    // memory it would in the 24-bit mask.
+    letters_.resize(size_t(w_) * size_t(h_));
     for (int y = 0; y < h_; ++y) {
-      textRows_[size_t(y)] = DibLine(text, y);
-      maskRows_[size_t(y)] = DibLine(mask, y);
+      const uint8_t* row = DibLine(mask, y);
+      uint8_t* cells = letters_.data() + size_t(y) * size_t(w_);
+      for (int x = 0; x < w_; ++x) cells[x] = row[3 * x] != 255;
     }
     if (texture) {
       // The band repeats the texture every Wt - 1 columns and Ht - 1 rows; a
@@ -141,10 +158,16 @@ class TBevelShader {
     }
   }
 
+  // The scan path, and for each sample where its cell and its text pixel lie
+  // relative to a line's offset.
   void SetScanPath(const std::vector<TPoint>& scan) {
-    xs_.resize(scan.size());
-    ys_.resize(scan.size());
-    for (size_t m = 0; m < scan.size(); ++m) xs_[m] = scan[m].X, ys_[m] = scan[m].Y;
+    const size_t n = scan.size();
+    xs_.resize(n), ys_.resize(n), cellBase_.resize(n), textBase_.resize(n);
+    for (size_t m = 0; m < n; ++m) {
+      xs_[m] = scan[m].X, ys_[m] = scan[m].Y;
+      cellBase_[m] = int64_t(scan[m].Y) * w_ + scan[m].X;
+      textBase_[m] = 3 * int64_t(scan[m].X) - int64_t(scan[m].Y) * text_.RowBytes;
+    }
   }
 
   // One scan line: the scan path shifted by (ox, oy). Only its stretch inside
@@ -153,32 +176,61 @@ class TBevelShader {
     const auto inX = StretchWithin(xs_, -ox, w_ - 1 - ox);
     const auto inY = StretchWithin(ys_, -oy, h_ - 1 - oy);
     const size_t a = std::max(inX.first, inY.first), b = std::min(inX.second, inY.second);
+    if (a >= b) return;
+    ox_ = ox, oy_ = oy;
+    // Offsets rather than shifted pointers: a shifted base may lie outside the
+    // picture even though every sample in the stretch is inside.
+    const uint8_t* cells = letters_.data();
+    const int64_t cellShift = int64_t(oy) * w_ + ox;
+    textShift_ = int64_t(h_ - 1 - oy) * text_.RowBytes + 3 * int64_t(ox);
     size_t m = a;
     while (m < b) {
       const size_t start = m;
-      const bool letter = IsLetter(m, ox, oy);
-      while (++m < b && IsLetter(m, ox, oy) == letter) {
+      const uint8_t letter = cells[cellBase_[m] + cellShift];
+      while (++m < b && cells[cellBase_[m] + cellShift] == letter) {
       }
       if (!letter) continue;
       if (m < b) {
-        ShadeChord(start, int(m - start), ox, oy);
+        ShadeChord(start, int(m - start));
       } else {
         // The chord runs into the picture's edge and is not recorded: each of
         // its pixels counts as a chord of one.
-        for (size_t i = start; i < m; ++i) ShadeChord(i, 1, ox, oy);
+        for (size_t i = start; i < m; ++i) ShadeChord(i, 1);
       }
     }
   }
 
  private:
-  bool IsLetter(size_t m, int32_t ox, int32_t oy) const {
-    return maskRows_[size_t(ys_[m] + oy)][3 * size_t(xs_[m] + ox)] != 255;
+  struct TLight {
+    long double light;   // L
+    long double factor;  // F = 1 - L / 255
+  };
+
+  // Light and factor for depths 0 .. count - 1 of a band; bands up to
+  // kCachedBands are computed once per pass.
+  const TLight* Lights(int band, int count) {
+    static constexpr int kCachedBands = 1024;
+    std::vector<TLight>* table = &scratch_;
+    if (band < kCachedBands) {
+      if (cache_.size() <= size_t(band)) cache_.resize(size_t(band) + 1);
+      table = &cache_[size_t(band)];
+      count = band;
+    } else {
+      scratch_.clear();
+    }
+    for (int v = int(table->size()); v < count; ++v) {
+      const bool first = BevelFirstPart(v, band);
+      const long double light = BevelLight(first ? p_.profile1 : p_.profile2, first, v, band, p_.lightFactor);
+      table->push_back({light, 1 - light / 255});
+    }
+    return table->data();
   }
 
   // The letter pixels of a chord of len samples starting at sample start.
-  void ShadeChord(size_t start, int len, int32_t ox, int32_t oy) {
+  void ShadeChord(size_t start, int len) {
     const int band = BevelBandWidth(len, p_.widthFactor, p_.fixedWidth);
     if (band <= 0) return;
+    const TLight* lights = Lights(band, std::min(band, len));
     for (int pos = 0; pos < len; ++pos) {
       const int p = p_.inverse ? len - 1 - pos : pos;
       bool lit;
@@ -190,40 +242,40 @@ class TBevelShader {
       } else {
         continue;  // between the bands: unchanged
       }
-      const size_t m = start + size_t(pos);
-      ShadePixel(xs_[m] + ox, ys_[m] + oy, lit, v, band);
+      ShadePixel(start + size_t(pos), lit, v, band, lights[v]);
     }
   }
 
-  void ShadePixel(int x, int y, bool lit, int v, int band) {
-    const bool first = BevelFirstPart(v, band);
-    const long double light = BevelLight(first ? p_.profile1 : p_.profile2, first, v, band, p_.lightFactor);
-    const long double factor = 1 - light / 255;
-    const long double add = lit ? light : 0;
-    uint8_t* px = textRows_[size_t(y)] + 3 * x;
+  void ShadePixel(size_t m, bool lit, int v, int band, const TLight& l) {
+    uint8_t* px = text_.Bits + (textBase_[m] + textShift_);
     const uint8_t* source = px;
     uint8_t colour[3];
-    if (first ? p_.part1ShowsBackground : p_.part2ShowsBackground) {
+    if (BevelFirstPart(v, band) ? p_.part1ShowsBackground : p_.part2ShowsBackground) {
       if (p_.backgroundTextured && !textureRows_.empty()) {
+        const int x = xs_[m] + ox_, y = ys_[m] + oy_;
         source = textureRows_[size_t(y % repeatY_)] + 3 * (x % repeatX_);
       } else {
         colour[0] = p_.blue, colour[1] = p_.green, colour[2] = p_.red;
         source = colour;
       }
     }
-    for (int i = 0; i < 3; ++i) {
-      const long double value = std::nearbyint(source[i] * factor + add);
-      px[i] = uint8_t(std::clamp(value, 0.0L, 255.0L));  // only a negative light factor leaves 0 .. 255
-    }
+    const long double add = lit ? l.light : 0;
+    for (int i = 0; i < 3; ++i) px[i] = RoundToByte(source[i] * l.factor + add);
   }
 
   const TBevelParams& p_;
   const int w_, h_;
-  std::vector<uint8_t*> textRows_;
-  std::vector<const uint8_t*> maskRows_;
+  const TDib& text_;
+  std::vector<uint8_t> letters_;  // 1 for a letter pixel, rows from the top
   std::vector<const uint8_t*> textureRows_;
   int repeatX_ = 1, repeatY_ = 1;
   std::vector<int32_t> xs_, ys_;
+  std::vector<int64_t> cellBase_, textBase_;
+  std::vector<std::vector<TLight>> cache_;
+  std::vector<TLight> scratch_;
+  // The line being shaded.
+  int32_t ox_ = 0, oy_ = 0;
+  int64_t textShift_ = 0;
 };
 
 }  // namespace

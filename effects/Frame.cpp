@@ -18,9 +18,9 @@ struct TTone {
 
 struct TFrame {
   int w, h, e;
-  int mx, my;    // last column and row
-  int half;      // where the corner folds meet: min(w, h - 1) div 2
-  bool mitre;    // style 1: light and dark bands meet on a blended diagonal
+  int mx, my;                // last column and row
+  int half;                  // where the corner folds meet: min(w, h - 1) div 2
+  bool mitre;                // style 1: light and dark bands meet on a blended diagonal
   std::vector<TTone> light;  // top and left bands, by distance from the edge
   std::vector<TTone> dark;   // bottom and right bands
 
@@ -101,10 +101,14 @@ TTone CornerTone(const TFrame& f, int x, int y) {
     }
   }
   switch (PickBand(f, x, y)) {
-    case TBand::Left: return f.light[size_t(x)];
-    case TBand::Right: return f.dark[size_t(f.mx - x)];
-    case TBand::Top: return f.light[size_t(y)];
-    default: return f.dark[size_t(f.my - y)];
+    case TBand::Left:
+      return f.light[size_t(x)];
+    case TBand::Right:
+      return f.dark[size_t(f.mx - x)];
+    case TBand::Top:
+      return f.light[size_t(y)];
+    default:
+      return f.dark[size_t(f.my - y)];
   }
 }
 
@@ -112,7 +116,7 @@ TTone CornerTone(const TFrame& f, int x, int y) {
 // plain: the side bands in the rows between top and bottom band, the row's own
 // band between the side bands.
 void Draw(const TDib& result, const TFrame& f) {
-  const int leftEnd = std::min(f.e, f.mx);          // last column of the left band
+  const int leftEnd = std::min(f.e, f.mx);               // last column of the left band
   const int rightStart = std::max(f.e + 1, f.mx - f.e);  // first column of the right band not in the left
   for (int y = 0; y <= f.my; ++y) {
     uint8_t* row = DibLine(result, y);
@@ -187,14 +191,21 @@ void RenderBorder(const TDib& result, const TFrameSettings& frame) {
   if (!result.Bits || !result.Info) return;
   const int e = FrameBandWidth(DibWidth(result), DibHeight(result), frame.width);
   switch (frame.style) {
-    case 1: Buttonize(result, e, frame.colour); break;
-    case 2: Buttonize1(result, e); break;
-    case 3: Buttonize2(result, e); break;
+    case 1:
+      Buttonize(result, e, frame.colour);
+      break;
+    case 2:
+      Buttonize1(result, e);
+      break;
+    case 3:
+      Buttonize2(result, e);
+      break;
     case 4: {
       const int height = std::clamp(frame.height, ranges::FrameHeight.min, ranges::FrameHeight.max);
       Buttonize3(result, e, 100 - height);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }

@@ -76,7 +76,7 @@ struct TColumn {
 // pixel always gets the same source pixel within a column: a pixel reached
 // times times by the column is blended times times with it, in any order.
 template <bool kFlat>
-inline void Blend(const TWarp& w, const TColumn& col, int64_t x, int64_t y, int times) {
+[[gnu::always_inline]] inline void Blend(const TWarp& w, const TColumn& col, int64_t x, int64_t y, int times) {
   int64_t memoryRow;
   if (kFlat) {
     memoryRow = (w.th - 1) / 2;  // L = 0: the middle memory row
@@ -245,7 +245,7 @@ void WarpText(const TDib& result, const TDib& text, const TDib& mask, double opa
   }
   // Bands of rows keep the pages a column's walks touch few enough for the
   // address cache; tall columns otherwise miss it on every row.
-  const int64_t band = std::max<int64_t>(16, (int64_t(1) << 18) / w.resultRowBytes);
+  const int64_t band = getenv("BAND") ? atoi(getenv("BAND")) : std::max<int64_t>(16, (int64_t(1) << 18) / w.resultRowBytes);
   for (w.yLo = 0; w.yLo < w.rh; w.yLo += band) {
     w.yHi = std::min(w.rh, w.yLo + band) - 1;
     WarpBand(w, top, bottom);

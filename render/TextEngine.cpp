@@ -32,13 +32,26 @@ bool SameFace(const QRawFont& a, const QRawFont& b) {
          a.style() == b.style();
 }
 
+// Design metrics are read at the font's own units per em, where a pixel is a
+// unit; fonts with odd em sizes are read at a common large size instead.
+int ReferenceSize(const QRawFont& font) {
+  const int upem = int(font.unitsPerEm());
+  return upem >= 16 && upem <= 16384 ? upem : 2048;
+}
+
+qint64 To64(qreal v) { return qint64(std::llround(v * 64)); }
+
+// ceil(a * b / c) for non-negative a, b and positive c.
+qint64 CeilMulDiv(qint64 a, qint64 b, qint64 c) { return (a * b + c - 1) / c; }
+
 }  // namespace
 
 QFont MakeTextFont(const TTextSettings& settings) {
   QFont font(settings.fontName);
   font.setBold(settings.bold);
   font.setItalic(settings.italic);
-  font.setPixelSize(std::clamp(std::abs(settings.fontHeight), 1, kMaxTextPixelSize));
+  font.setPixelSize(
+      std::max(1, std::abs(std::clamp(settings.fontHeight, -kMaxTextPixelSize, kMaxTextPixelSize))));
   // Binary shapes: the layers are combined with bitwise operations.
   font.setStyleStrategy(QFont::NoAntialias);
   font.setKerning(false);
@@ -46,13 +59,15 @@ QFont MakeTextFont(const TTextSettings& settings) {
 }
 
 TTextEngine::TTextEngine(const QString& text, const TTextSettings& settings) : font_(MakeTextFont(settings)) {
-  fonts_.push_back(QRawFont::fromFont(font_));
-  if (fonts_[0].isValid()) {
-    QRawFont probe = fonts_[0];
-    probe.setPixelSize(1024);
-    cellPerPixel_ = (probe.ascent() + probe.descent()) / 1024.0;
-    if (!(cellPerPixel_ > 0)) cellPerPixel_ = 1;
+  FaceIndex(QRawFont::fromFont(font_));
+  const TFace& first = faces_[0];
+  if (first.font.isValid()) {
+    ascent64_ = std::max<qint64>(0, To64(first.font.ascent()));
+    descent64_ = std::max<qint64>(0, To64(first.font.descent()));
+  } else {
+    ascent64_ = 64 * first.refSize;  // no font at all: one em per line
   }
+  if (ascent64_ + descent64_ > 0) cellPerPixel_ = double(ascent64_ + descent64_) / (64.0 * first.refSize);
 
   // Shape every line once; the glyphs do not change with the size.
   QTextOption option;
@@ -67,10 +82,10 @@ TTextEngine::TTextEngine(const QString& text, const TTextSettings& settings) : f
       layout.endLayout();
       QList<QGlyphRun> runs = layout.glyphRuns();
       auto left = [](const QGlyphRun& r) {
+        double x = 0;
         const QList<QPointF> p = r.positions();
-        return p.isEmpty() ? 0.0 : std::min_element(p.begin(), p.end(), [](auto& a, auto& b) {
-                                     return a.x() < b.x();
-                                   })->x();
+        for (int i = 0; i < p.size(); ++i) x = i == 0 ? p[i].x() : std::min(x, p[i].x());
+        return x;
       };
       std::stable_sort(runs.begin(), runs.end(),
                        [&](const QGlyphRun& a, const QGlyphRun& b) { return left(a) < left(b); });
@@ -83,8 +98,17 @@ TTextEngine::TTextEngine(const QString& text, const TTextSettings& settings) : f
         std::stable_sort(order.begin(), order.end(),
                          [&](int a, int b) { return positions[a].x() < positions[b].x(); });
         TRun run;
-        run.font = FontIndex(r.rawFont());
+        run.face = FaceIndex(r.rawFont());
         for (int i : order) run.glyphs << indexes[i];
+        const TFace& face = faces_[size_t(run.face)];
+        if (face.font.isValid()) {
+          for (const QPointF& a : face.font.advancesForGlyphIndexes(run.glyphs, QRawFont::UseDesignMetrics)) {
+            run.advances64.push_back(std::max<qint64>(0, To64(a.x())));
+            run.width64 += run.advances64.back();
+          }
+        } else {
+          run.advances64.assign(size_t(run.glyphs.size()), 0);
+        }
         line.runs.push_back(std::move(run));
       }
     }
@@ -93,11 +117,15 @@ TTextEngine::TTextEngine(const QString& text, const TTextSettings& settings) : f
   SetHeight(settings.fontHeight);
 }
 
-int TTextEngine::FontIndex(const QRawFont& font) {
-  for (size_t i = 0; i < fonts_.size(); ++i)
-    if (fonts_[i].isValid() && SameFace(fonts_[i], font)) return int(i);
-  fonts_.push_back(font);
-  return int(fonts_.size()) - 1;
+int TTextEngine::FaceIndex(const QRawFont& font) {
+  for (size_t i = 0; i < faces_.size(); ++i)
+    if (faces_[i].font.isValid() && SameFace(faces_[i].font, font)) return int(i);
+  TFace face;
+  face.font = font;
+  face.refSize = ReferenceSize(font);
+  if (face.font.isValid()) face.font.setPixelSize(face.refSize);
+  faces_.push_back(face);
+  return int(faces_.size()) - 1;
 }
 
 int TTextEngine::PixelSizeFor(int height) const {
@@ -114,29 +142,21 @@ void TTextEngine::SetHeight(int height) {
 }
 
 void TTextEngine::Relayout() {
-  for (QRawFont& f : fonts_)
-    if (f.isValid()) f.setPixelSize(pixelSize_);
-  const QRawFont& primary = fonts_[0];
-  if (primary.isValid()) {
-    ascent_ = int(std::ceil(primary.ascent()));
-    descent_ = int(std::ceil(primary.descent()));
-  } else {
-    ascent_ = pixelSize_;
-    descent_ = 0;
-  }
+  const qint64 ref64 = 64 * qint64(faces_[0].refSize);
+  ascent_ = int(CeilMulDiv(ascent64_, pixelSize_, ref64));
+  descent_ = int(CeilMulDiv(descent64_, pixelSize_, ref64));
   int widest = 0;
   for (TLineLayout& line : lines_) {
-    double width = 0;
-    for (TRun& run : line.runs) {
-      const QRawFont& f = fonts_[size_t(run.font)];
-      run.advances = f.isValid() ? f.advancesForGlyphIndexes(run.glyphs, QRawFont::UseDesignMetrics)
-                                 : QList<QPointF>(run.glyphs.size());
-      run.width = 0;
-      for (const QPointF& a : run.advances) run.width += a.x();
-      width += run.width;
+    if (line.runs.size() == 1) {
+      const TRun& run = line.runs[0];
+      line.width = int(CeilMulDiv(run.width64, pixelSize_, 64 * qint64(faces_[size_t(run.face)].refSize)));
+    } else {
+      // Fallback fonts with other em sizes: the sum of exact quotients, each
+      // at least 1/2^20 pixel away from a whole pixel unless it is one.
+      double width = 0;
+      for (const TRun& run : line.runs) width += double(run.width64) * Scale(faces_[size_t(run.face)]);
+      line.width = int(std::ceil(width - 1e-9));
     }
-    // Advances are multiples of 1/64 pixel, so the sum is exact.
-    line.width = int(std::ceil(width));
     widest = std::max(widest, line.width);
   }
   block_ = QSize(widest, int(lines_.size()) * LineHeight());
@@ -156,6 +176,11 @@ int TTextEngine::LineOffset(int line, TTextAlign align) const {
 }
 
 void TTextEngine::Draw(QImage& image, int x, int y, TTextAlign align) const {
+  std::vector<QRawFont> fonts;
+  for (const TFace& face : faces_) {
+    fonts.push_back(face.font);
+    if (fonts.back().isValid()) fonts.back().setPixelSize(pixelSize_);
+  }
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setRenderHint(QPainter::TextAntialiasing, false);
@@ -164,14 +189,17 @@ void TTextEngine::Draw(QImage& image, int x, int y, TTextAlign align) const {
     double pen = x + LineOffset(int(i), align);
     const double baseline = double(y) + double(i) * LineHeight() + ascent_;
     for (const TRun& run : lines_[i].runs) {
-      const QRawFont& f = fonts_[size_t(run.font)];
-      if (!f.isValid()) continue;
+      const QRawFont& f = fonts[size_t(run.face)];
+      const double scale = Scale(faces_[size_t(run.face)]);
       QList<QPointF> positions;
       positions.reserve(run.glyphs.size());
-      for (const QPointF& a : run.advances) {
-        positions << QPointF(pen, baseline);
-        pen += a.x();
+      qint64 advanced64 = 0;
+      for (qint64 a : run.advances64) {
+        positions << QPointF(pen + double(advanced64) * scale, baseline);
+        advanced64 += a;
       }
+      pen += double(run.width64) * scale;
+      if (!f.isValid()) continue;
       QGlyphRun glyphs;
       glyphs.setRawFont(f);
       glyphs.setGlyphIndexes(run.glyphs);

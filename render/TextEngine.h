@@ -1,10 +1,12 @@
 // Measures and draws multi-line text blocks, aliased, black on white.
 //
 // The block is laid out by our own rules so that measuring and drawing can
-// never disagree: Qt shapes each line once (glyph choice, font fallback), and
-// from then on every glyph advances by its design width scaled to the current
-// pixel size. Measuring a new size only rescales the fonts already found,
-// which is what makes a font-fitting loop of hundreds of sizes cheap.
+// never disagree: Qt shapes each line once (glyph choice, font fallback), the
+// font's design metrics are read once, and from then on every size is plain
+// arithmetic: each glyph advances by its design width scaled to the pixel
+// size, and ascent and descent are the design values scaled and rounded up.
+// Measuring a size touches no font at all, which is what lets a fitting loop
+// try hundreds of sizes in microseconds; only drawing loads the glyphs.
 #pragma once
 
 #include <vector>
@@ -56,23 +58,31 @@ class TTextEngine {
   int LineOffset(int line, TTextAlign align) const;
 
  private:
+  // A font and the size at which its design metrics were read: its units per
+  // em, so that the metrics are the font's own whole units.
+  struct TFace {
+    QRawFont font;
+    int refSize = 0;
+  };
   struct TRun {
-    int font = 0;  // index into fonts_
+    int face = 0;  // index into faces_
     QList<quint32> glyphs;
-    QList<QPointF> advances;  // at the current pixel size
-    double width = 0;
+    std::vector<qint64> advances64;  // at the face's refSize, in 1/64 pixel
+    qint64 width64 = 0;
   };
   struct TLineLayout {
     std::vector<TRun> runs;
-    int width = 0;
+    int width = 0;  // at the current size
   };
-  int FontIndex(const QRawFont& font);
+  int FaceIndex(const QRawFont& font);
+  double Scale(const TFace& face) const { return pixelSize_ / (64.0 * face.refSize); }
   void Relayout();
 
   QFont font_;
-  std::vector<QRawFont> fonts_;  // first the font itself (it gives the line metrics), then fallbacks
+  std::vector<TFace> faces_;  // first the font itself (it gives the line metrics), then fallbacks
   std::vector<TLineLayout> lines_;
-  double cellPerPixel_ = 1;  // (ascent + descent) per pixel of character height
+  qint64 ascent64_ = 0, descent64_ = 0;  // of the first face at its refSize
+  double cellPerPixel_ = 1;              // (ascent + descent) per pixel of character height
   int height_ = 0;
   int pixelSize_ = 0;
   int ascent_ = 0, descent_ = 0;

@@ -34,7 +34,8 @@ void ReferenceDisorb(const TDib& d, int mode, int strength, int count) {
     int walk = 0;
     for (int i = 0; i < len; ++i) {
       if (mode == 1) {
-        if (len > 1) o[size_t(i)] = int(std::trunc(std::sin(double(i) / (len - 1) * 360 * n * kPi / 180) * a));
+        if (len > 1)
+          o[size_t(i)] = int(std::trunc(std::sin(double(i) / (len - 1) * 360 * n * kPi / 180) * a));
       } else {
         s = s * 134775813u + 1u;
         walk += int((uint64_t(s) * uint64_t(n)) >> 32) - n / 2;
@@ -88,9 +89,9 @@ TEST(DisorbAmplitude, TruncatesATwentiethOfTheSidesTimesStrength) {
   struct Case {
     int w, h, strength, a;
   };
-  for (const Case& c : {Case{400, 100, 20, 5}, Case{450, 200, 20, 6}, Case{3000, 1333, 20, 43},
-                        Case{450, 200, 100, 32}, Case{10, 9, 100, 0}, Case{10, 10, 100, 1}, Case{450, 200, 0, 0},
-                        Case{450, 200, -50, 0}})
+  for (const Case& c :
+       {Case{400, 100, 20, 5}, Case{450, 200, 20, 6}, Case{3000, 1333, 20, 43}, Case{450, 200, 100, 32},
+        Case{10, 9, 100, 0}, Case{10, 10, 100, 1}, Case{450, 200, 0, 0}, Case{450, 200, -50, 0}})
     EXPECT_EQ(DisorbAmplitude(c.w, c.h, c.strength), c.a) << c.w << "x" << c.h << " at " << c.strength;
 }
 
@@ -189,7 +190,8 @@ TEST(DisorbShift, ColumnsMoveDownOrUpFromTheUnshiftedPicture) {
       if (sy < 0 || sy >= h) {
         EXPECT_TRUE(IsWhite(PixelAt(*d, x, y))) << x << "," << y;
       } else {
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(PixelAt(*d, x, y)[k], PixelAt(*before, x, sy)[k]) << x << "," << y;
+        for (int k = 0; k < 3; ++k)
+          EXPECT_EQ(PixelAt(*d, x, y)[k], PixelAt(*before, x, sy)[k]) << x << "," << y;
       }
     }
 }
@@ -223,8 +225,8 @@ TEST(Disorb, MatchesThePixelByPixelEffect) {
     TDibOwner expected(MakeDIBCopy(*d));
     Disorb(*d, Contour(c.mode, c.strength, c.count));
     ReferenceDisorb(*expected, c.mode, c.strength, c.count);
-    EXPECT_TRUE(SamePixels(*d, *expected)) << c.w << "x" << c.h << " mode " << c.mode << " strength "
-                                           << c.strength << " count " << c.count;
+    EXPECT_TRUE(SamePixels(*d, *expected))
+        << c.w << "x" << c.h << " mode " << c.mode << " strength " << c.strength << " count " << c.count;
   }
 }
 
