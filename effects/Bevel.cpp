@@ -12,8 +12,8 @@
 #include "image/Rastiq.h"
 
 int BevelBandWidth(int len, double widthFactor, bool fixedWidth) {
-  // Extended precision keeps the product exact, so a width like 35 % does not
-  // round a chord of 20 up to a band of 7.
+  // Extended precision keeps the product exact, so width 70 % (0.35, stored a
+  // little below) does not round a chord of 20 up to a band of 7.
   const long double w = fixedWidth ? 15.0L * widthFactor : static_cast<long double>(len) * widthFactor;
   if (!(w > 0)) return 0;  // also NaN: no band
   if (w >= static_cast<long double>(INT_MAX)) return INT_MAX;

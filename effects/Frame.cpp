@@ -116,8 +116,8 @@ TTone CornerTone(const TFrame& f, int x, int y) {
 // plain: the side bands in the rows between top and bottom band, the row's own
 // band between the side bands.
 void Draw(const TDib& result, const TFrame& f) {
-  const int leftEnd = std::min(f.e, f.mx);               // last column of the left band
-  const int rightStart = std::max(f.e + 1, f.mx - f.e);  // first column of the right band not in the left
+  const int leftEnd = std::min(f.e, f.mx);                   // last column of the left band
+  const int rightStart = std::max(leftEnd + 1, f.mx - f.e);  // first right-band column not in the left band
   for (int y = 0; y <= f.my; ++y) {
     uint8_t* row = DibLine(result, y);
     const bool top = f.InTop(y), bottom = f.InBottom(y);

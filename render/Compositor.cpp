@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "effects/Frame.h"
 #include "surface/Background.h"
 
@@ -33,11 +37,21 @@ namespace {
 // is r + 1 only when q div (r + 2) = r, i.e. q >= r^2 + 2r; r + 1 itself
 // always steps to r. Whether a given q of that form passes through r + 2
 // depends on its whole path, so those (one q in 2r) run the iteration.
+inline double Sqrt(double v) {
+#if defined(__SSE2__)
+  // The instruction itself: std::sqrt may become a library call for errno.
+  const __m128d x = _mm_set_sd(v);
+  return _mm_cvtsd_f64(_mm_sqrt_sd(x, x));
+#else
+  return std::sqrt(v);
+#endif
+}
+
 inline uint64_t Distance(uint64_t q) {
   // Below 2^52 q is exact as a double, and a correctly rounded square root
   // of m^2 - 1 stays below m, so the conversion gives the floor.
   if (q < (uint64_t(1) << 52)) {
-    const uint64_t r = uint64_t(std::sqrt(double(q)));
+    const uint64_t r = uint64_t(Sqrt(double(int64_t(q))));
     if (q - r * r != 2 * r) return r;
   }
   return NewtonSqrt64(q);
@@ -76,7 +90,8 @@ struct TColumn {
 // pixel always gets the same source pixel within a column: a pixel reached
 // times times by the column is blended times times with it, in any order.
 template <bool kFlat>
-[[gnu::always_inline]] inline void Blend(const TWarp& w, const TColumn& col, int64_t x, int64_t y, int times) {
+[[gnu::always_inline]] inline void Blend(const TWarp& w, const TColumn& col, int64_t x, int64_t y,
+                                         int times) {
   int64_t memoryRow;
   if (kFlat) {
     memoryRow = (w.th - 1) / 2;  // L = 0: the middle memory row
@@ -117,36 +132,13 @@ TSegment Ordered(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
   return {x1, y1, x2, y2, yMajor};
 }
 
-// The Bresenham walk along the major axis u with the minor axis v, taking
-// only the steps that land inside [0, uMax] x [vLo, vHi] and entering at the
-// state the whole walk has there. After k of its D steps the minor axis has
-// moved m(k) = floor((2dk + D) / 2D) times.
-template <bool kYMajor, bool kFlat>
-void WalkAxis(const TWarp& w, const TColumn& col, int64_t u1, int64_t v1, int64_t D, int64_t d, int64_t step,
-              int times) {
-  const int64_t uLo = kYMajor ? w.yLo : 0, uHi = kYMajor ? w.yHi : w.rw - 1;
-  const int64_t vLo = kYMajor ? 0 : w.yLo, vHi = kYMajor ? w.rw - 1 : w.yHi;
-  int64_t kLo = std::max(int64_t(0), uLo - u1);
-  int64_t kHi = std::min(D, uHi - u1);
-  // Moves needed to reach the band of the minor axis, then the steps that
-  // keep m(k) within [a, b].
-  const int64_t a = step > 0 ? vLo - v1 : v1 - vHi;
-  const int64_t b = step > 0 ? vHi - v1 : v1 - vLo;
-  if (b < 0 || a > d) return;
-  if (d > 0) {
-    if (a > 0) kLo = std::max(kLo, CeilDiv(2 * D * a - D, 2 * d));
-    if (b < d) kHi = std::min(kHi, CeilDiv(2 * D * b + D, 2 * d) - 1);
-  }
-  if (kLo > kHi) return;
-  const int64_t moves = D > 0 ? (2 * d * kLo + D) / (2 * D) : 0;
-  int64_t error = 2 * d - D + 2 * d * kLo - 2 * D * moves;
-  int64_t v = v1 + step * moves;
-  const int64_t up = 2 * (d - D), flat = 2 * d;
-  for (int64_t u = u1 + kLo, uEnd = u1 + kHi; u <= uEnd; ++u) {
-    if (kYMajor)
-      Blend<kFlat>(w, col, v, u, times);
-    else
-      Blend<kFlat>(w, col, u, v, times);
+// A Bresenham walk in progress along its major axis u: the next step visits
+// (u, v); it ends after uEnd.
+struct TWalk {
+  int64_t u, uEnd, v, error, up, flat, step;
+  int times;
+  void Advance() {
+    ++u;
     if (error >= 0) {
       v += step;
       error += up;
@@ -154,16 +146,99 @@ void WalkAxis(const TWarp& w, const TColumn& col, int64_t u1, int64_t v1, int64_
       error += flat;
     }
   }
+};
+
+// Clips a walk to the steps that land inside [0, RW - 1] x [yLo, yHi] and
+// enters it at the state the whole walk has there: after k of its D steps
+// the minor axis has moved m(k) = floor((2dk + D) / 2D) times. False when no
+// step lands inside.
+bool StartWalk(const TWarp& w, const TSegment& s, int times, TWalk& k) {
+  const int64_t u1 = s.yMajor ? s.y1 : s.x1, v1 = s.yMajor ? s.x1 : s.y1;
+  const int64_t u2 = s.yMajor ? s.y2 : s.x2, v2 = s.yMajor ? s.x2 : s.y2;
+  const int64_t D = u2 - u1, d = std::llabs(v2 - v1), step = v2 > v1 ? 1 : -1;
+  const int64_t uLo = s.yMajor ? w.yLo : 0, uHi = s.yMajor ? w.yHi : w.rw - 1;
+  const int64_t vLo = s.yMajor ? 0 : w.yLo, vHi = s.yMajor ? w.rw - 1 : w.yHi;
+  int64_t kLo = std::max(int64_t(0), uLo - u1);
+  int64_t kHi = std::min(D, uHi - u1);
+  // The steps whose move count m(k) keeps v inside [vLo, vHi].
+  const int64_t a = step > 0 ? vLo - v1 : v1 - vHi;
+  const int64_t b = step > 0 ? vHi - v1 : v1 - vLo;
+  if (b < 0 || a > d) return false;
+  if (d > 0) {
+    if (a > 0) kLo = std::max(kLo, CeilDiv(2 * D * a - D, 2 * d));
+    if (b < d) kHi = std::min(kHi, CeilDiv(2 * D * b + D, 2 * d) - 1);
+  }
+  if (kLo > kHi) return false;
+  const int64_t moves = D > 0 ? (2 * d * kLo + D) / (2 * D) : 0;
+  k.u = u1 + kLo;
+  k.uEnd = u1 + kHi;
+  k.v = v1 + step * moves;
+  k.error = 2 * d - D + 2 * d * kLo - 2 * D * moves;
+  k.up = 2 * (d - D);
+  k.flat = 2 * d;
+  k.step = step;
+  k.times = times;
+  return true;
+}
+
+template <bool kYMajor, bool kFlat>
+void RunWalk(const TWarp& w, const TColumn& col, TWalk k) {
+  for (; k.u <= k.uEnd; k.Advance()) {
+    if (kYMajor)
+      Blend<kFlat>(w, col, k.v, k.u, k.times);
+    else
+      Blend<kFlat>(w, col, k.u, k.v, k.times);
+  }
+}
+
+// Walks along the same major axis, run side by side: on each line across
+// that axis the pixels several walks share are blended once per line with
+// their summed count, which about halves the work of a column.
+template <bool kYMajor, bool kFlat>
+void RunTogether(const TWarp& w, const TColumn& col, TWalk* walks, int n) {
+  int64_t uFirst = walks[0].u, uLast = walks[0].uEnd;
+  for (int i = 1; i < n; ++i) uFirst = std::min(uFirst, walks[i].u), uLast = std::max(uLast, walks[i].uEnd);
+  for (int64_t u = uFirst; u <= uLast; ++u) {
+    int64_t vs[5];
+    int times[5];
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+      TWalk& k = walks[i];
+      if (k.u != u) continue;  // not started yet, or done
+      int j = 0;
+      while (j < m && vs[j] != k.v) ++j;
+      if (j == m) {
+        vs[m] = k.v;
+        times[m++] = k.times;
+      } else {
+        times[j] += k.times;
+      }
+      if (u < k.uEnd)
+        k.Advance();
+      else
+        k.u = uFirst - 1;  // done: never equal to a later u
+    }
+    for (int j = 0; j < m; ++j) {
+      if (kYMajor)
+        Blend<kFlat>(w, col, vs[j], u, times[j]);
+      else
+        Blend<kFlat>(w, col, u, vs[j], times[j]);
+    }
+  }
 }
 
 template <bool kFlat>
-void Walk(const TWarp& w, const TColumn& col, const TSegment& s, int times) {
-  if (s.yMajor)
-    WalkAxis<true, kFlat>(w, col, s.y1, s.x1, s.y2 - s.y1, std::llabs(s.x2 - s.x1), s.x2 > s.x1 ? 1 : -1,
-                          times);
-  else
-    WalkAxis<false, kFlat>(w, col, s.x1, s.y1, s.x2 - s.x1, std::llabs(s.y2 - s.y1), s.y2 > s.y1 ? 1 : -1,
-                           times);
+void RunColumn(const TWarp& w, const TColumn& col, TWalk* walks, const bool* yMajor, int n) {
+  bool allY = true, allX = true;
+  for (int i = 0; i < n; ++i) allY = allY && yMajor[i], allX = allX && !yMajor[i];
+  if (allY) return RunTogether<true, kFlat>(w, col, walks, n);
+  if (allX) return RunTogether<false, kFlat>(w, col, walks, n);
+  for (int i = 0; i < n; ++i) {
+    if (yMajor[i])
+      RunWalk<true, kFlat>(w, col, walks[i]);
+    else
+      RunWalk<false, kFlat>(w, col, walks[i]);
+  }
 }
 
 bool Usable24(const TDib& dib) {
@@ -200,17 +275,22 @@ void WarpBand(const TWarp& w, const TLine& top, const TLine& bottom) {
     // over the same pixels (often the first and the third) run once with a
     // count.
     const int64_t side = b.X > t.X ? 1 : -1;
-    const TSegment walks[5] = {Ordered(int64_t(t.X) + side, t.Y, b.X, b.Y),
-                               Ordered(t.X, t.Y, int64_t(b.X) - side, b.Y), Ordered(tp.X, tp.Y, b.X, b.Y),
-                               Ordered(t.X, t.Y, bp.X, bp.Y), Ordered(t.X, t.Y, b.X, b.Y)};
+    const TSegment segments[5] = {Ordered(int64_t(t.X) + side, t.Y, b.X, b.Y),
+                                  Ordered(t.X, t.Y, int64_t(b.X) - side, b.Y), Ordered(tp.X, tp.Y, b.X, b.Y),
+                                  Ordered(t.X, t.Y, bp.X, bp.Y), Ordered(t.X, t.Y, b.X, b.Y)};
+    TWalk walks[5];
+    bool yMajor[5];
+    int count = 0;
     for (int k = 0; k < 5; ++k) {
-      if (std::find(walks, walks + k, walks[k]) != walks + k) continue;
-      const int times = int(std::count(walks + k, walks + 5, walks[k]));
-      if (length == 0)
-        Walk<true>(w, col, walks[k], times);
-      else
-        Walk<false>(w, col, walks[k], times);
+      if (std::find(segments, segments + k, segments[k]) != segments + k) continue;
+      const int times = int(std::count(segments + k, segments + 5, segments[k]));
+      if (StartWalk(w, segments[k], times, walks[count])) yMajor[count++] = segments[k].yMajor;
     }
+    if (count == 0) continue;
+    if (length == 0)
+      RunColumn<true>(w, col, walks, yMajor, count);
+    else
+      RunColumn<false>(w, col, walks, yMajor, count);
   }
 }
 
@@ -245,7 +325,7 @@ void WarpText(const TDib& result, const TDib& text, const TDib& mask, double opa
   }
   // Bands of rows keep the pages a column's walks touch few enough for the
   // address cache; tall columns otherwise miss it on every row.
-  const int64_t band = getenv("BAND") ? atoi(getenv("BAND")) : std::max<int64_t>(16, (int64_t(1) << 18) / w.resultRowBytes);
+  const int64_t band = std::max<int64_t>(64, (int64_t(1) << 20) / w.resultRowBytes);
   for (w.yLo = 0; w.yLo < w.rh; w.yLo += band) {
     w.yHi = std::min(w.rh, w.yLo + band) - 1;
     WarpBand(w, top, bottom);

@@ -1,5 +1,7 @@
 #include "render/DesignFile.h"
 
+#include "deform/Presets.h"
+#include "effects/Presets.h"
 #include "render/Pictures.h"
 #include "surface/Gallery.h"
 
@@ -270,9 +272,20 @@ bool ParseObject(const QJsonObject& root, const QString& baseDir, TDesign& d, QS
   bool hasTop = false, hasBottom = false;
   if (present) {
     const Reader r(obj, QStringLiteral("envelope"), error);
-    if (!r.onlyKeys({QStringLiteral("top"), QStringLiteral("bottom"), QStringLiteral("spiralWindings")}) ||
-        !r.real(QStringLiteral("spiralWindings"), ranges::Spiral, s.spiral))
+    int preset = -1;
+    if (!r.onlyKeys({QStringLiteral("preset"), QStringLiteral("top"), QStringLiteral("bottom"),
+                     QStringLiteral("spiralWindings")}) ||
+        !r.real(QStringLiteral("spiralWindings"), ranges::Spiral, s.spiral) ||
+        !r.integer(QStringLiteral("preset"), TIntRange{0, kEnvelopePresetCount - 1, 0}, preset))
       return false;
+    if (preset >= 0) {
+      // A preset shapes the envelope for this picture size; explicit lines win.
+      TLines lines;
+      ApplyEnvelopePreset(lines, preset, s.width, s.height, s.spiral);
+      d.top = lines[TopLine];
+      d.bottom = lines[BottomLine];
+      d.hasEnvelope = true;
+    }
     hasTop = r.has(QStringLiteral("top"));
     hasBottom = r.has(QStringLiteral("bottom"));
     if (hasTop != hasBottom) return r.fail(QStringLiteral("envelope needs both \"top\" and \"bottom\""));
@@ -280,7 +293,7 @@ bool ParseObject(const QJsonObject& root, const QString& baseDir, TDesign& d, QS
                    !ReadLine(r, QStringLiteral("bottom"), d.bottom, error)))
       return false;
   }
-  d.hasEnvelope = hasTop;
+  d.hasEnvelope = d.hasEnvelope || hasTop;
   if (!d.hasEnvelope) {
     TLines lines;
     SetDefaultLines(lines, s.width, s.height);
@@ -302,7 +315,10 @@ bool ParseObject(const QJsonObject& root, const QString& baseDir, TDesign& d, QS
   if (present) {
     const Reader r(obj, QStringLiteral("border3d"), error);
     TBevelSettings& b = s.bevel;
-    if (!r.onlyKeys({QStringLiteral("enabled"), QStringLiteral("angle"), QStringLiteral("width"),
+    int preset = -1;
+    if (!r.integer(QStringLiteral("preset"), TIntRange{0, kBevelPresetCount - 1, 0}, preset)) return false;
+    if (preset >= 0) ApplyBevelPreset(b, preset);  // first, so explicit keys override it
+    if (!r.onlyKeys({QStringLiteral("preset"), QStringLiteral("enabled"), QStringLiteral("angle"), QStringLiteral("width"),
                      QStringLiteral("candlepower"), QStringLiteral("profile1"), QStringLiteral("profile2"),
                      QStringLiteral("background1"), QStringLiteral("background2"), QStringLiteral("inverse"),
                      QStringLiteral("fixedWidth"), QStringLiteral("threeRays")}) ||
@@ -321,7 +337,10 @@ bool ParseObject(const QJsonObject& root, const QString& baseDir, TDesign& d, QS
   if (present) {
     const Reader r(obj, QStringLiteral("shadow"), error);
     TShadowSettings& sh = s.shadow;
-    if (!r.onlyKeys({QStringLiteral("enabled"), QStringLiteral("colour"), QStringLiteral("density"),
+    int preset = -1;
+    if (!r.integer(QStringLiteral("preset"), TIntRange{0, kShadowPresetCount - 1, 0}, preset)) return false;
+    if (preset >= 0) ApplyShadowPreset(sh, preset);  // first, so explicit keys override it
+    if (!r.onlyKeys({QStringLiteral("preset"), QStringLiteral("enabled"), QStringLiteral("colour"), QStringLiteral("density"),
                      QStringLiteral("softness"), QStringLiteral("direction"), QStringLiteral("right"),
                      QStringLiteral("bottom")}) ||
         !r.boolean(QStringLiteral("enabled"), sh.on) || !r.colour(QStringLiteral("colour"), sh.colour) ||

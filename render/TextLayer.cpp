@@ -26,6 +26,22 @@ void FillWhite(const TDib& d) { std::memset(d.Bits, 255, DibBytes(d)); }
 
 void CopyPixels(const TDib& from, const TDib& to) { std::memcpy(to.Bits, from.Bits, DibBytes(to)); }
 
+// Whole-picture raster operations, eight bytes at a time: all pictures of one
+// layer share size and row padding, and the operations are bitwise.
+template <class Op>
+void ForEachWord(size_t n, uint8_t* dst, const uint8_t* a, const uint8_t* b, Op op) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t d, x, y;
+    std::memcpy(&d, dst + i, 8);
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    d = op(d, x, y);
+    std::memcpy(dst + i, &d, 8);
+  }
+  for (; i < n; ++i) dst[i] = uint8_t(op(uint64_t(dst[i]), uint64_t(a[i]), uint64_t(b[i])));
+}
+
 // The text block drawn black on white, aliased, into a picture of the layer's size.
 QImage DrawTextMask(const TTextEngine& engine, int width, int height, int x, int y, TTextAlign align) {
   QImage mask(width, height, QImage::Format_Grayscale8);
@@ -37,22 +53,38 @@ QImage DrawTextMask(const TTextEngine& engine, int width, int height, int x, int
 
 bool IsInk(uchar v) { return v < 128; }
 
-// Every pixel of the picture: black where the mask has ink, white elsewhere.
-void MaskToShape(const QImage& mask, const TDib& shape) {
-  for (int y = 0; y < mask.height(); ++y) {
+// The bare shape (black letters on white) and the letters inverted (white on
+// black) ANDed with one colour: the colour in the letters, black outside.
+// Without a colour the letters stay white, for the texture tiles to come.
+void ShapeAndLetters(const QImage& mask, const TDib& shape, const TDib& letters, const TRgb* colour) {
+  const TRgb white{255, 255, 255};
+  const TRgb c = colour ? *colour : white;
+  const int w = mask.width(), h = mask.height();
+  for (int y = 0; y < h; ++y) {
     const uchar* in = mask.constScanLine(y);
-    uint8_t* out = DibLine(shape, y);
-    for (int x = 0; x < mask.width(); ++x, out += 3) out[0] = out[1] = out[2] = IsInk(in[x]) ? 0 : 255;
+    uint8_t* s = DibLine(shape, y);
+    uint8_t* l = DibLine(letters, y);
+    // Most of a layer is empty: set the row empty, then visit the ink.
+    std::memset(s, 255, size_t(3) * size_t(w));
+    std::memset(l, 0, size_t(3) * size_t(w));
+    for (int x = 0; x < w; ++x) {
+      if (!IsInk(in[x])) continue;
+      uint8_t* sp = s + 3 * x;
+      uint8_t* lp = l + 3 * x;
+      sp[0] = sp[1] = sp[2] = 0;
+      lp[0] = c.blue, lp[1] = c.green, lp[2] = c.red;
+    }
   }
 }
 
 // Paints the mask's ink into the picture in one colour, as aliased text in
 // that colour would come out.
 void PaintInk(const QImage& mask, const TDib& target, TRgb colour) {
-  for (int y = 0; y < mask.height(); ++y) {
+  const int w = mask.width(), h = mask.height();
+  for (int y = 0; y < h; ++y) {
     const uchar* in = mask.constScanLine(y);
     uint8_t* out = DibLine(target, y);
-    for (int x = 0; x < mask.width(); ++x, out += 3)
+    for (int x = 0; x < w; ++x, out += 3)
       if (IsInk(in[x])) out[0] = colour.blue, out[1] = colour.green, out[2] = colour.red;
   }
 }
@@ -230,43 +262,36 @@ void RenderText(const TSettings& settings, TPictures& pictures) {
   TTextEngine engine(LayerText(settings.text.lines), settings.text);
   const TTextLayerGeometry g = TextLayerGeometry(settings, engine);
   const int w = g.width, h = g.height;
+  const bool textured = settings.letters.textured();
 
   pictures.TextDib = NewDib24(w, h);
   pictures.MaskDib = NewDib24(w, h);
   TDibOwner letters = NewDib24(w, h);
   TDibOwner shape = NewDib24(w, h);
-  TDibOwner tile = settings.letters.textured() ? SurfaceTexture24(*pictures.FontTextureDib) : NewDib24(w, h);
   auto fail = [&pictures] {
     // No half-built layer: the pass reports the missing memory.
     pictures.TextDib.reset();
     pictures.MaskDib.reset();
   };
-  if (!pictures.TextDib || !pictures.MaskDib || !letters || !shape || !tile) return fail();
+  if (!pictures.TextDib || !pictures.MaskDib || !letters || !shape) return fail();
 
-  // The bare shape of the text, black letters on white.
+  // The letters in their surface, black outside. A colour tile covers the
+  // whole layer at its first position, so ANDing it is ANDing the colour; a
+  // texture is ANDed tile by tile.
   const QImage textMask = DrawTextMask(engine, w, h, g.ox, g.oy, g.align);
   if (textMask.isNull()) return fail();
-  MaskToShape(textMask, *shape);
-
-  // White letters on black, then the surface ANDed in: the letters in
-  // their surface, black outside.
-  if (!settings.letters.textured()) {
-    const TRgb c = SplitColor(settings.letters.colour);
-    for (int y = 0; y < h; ++y) {
-      uint8_t* row = DibLine(*tile, y);
-      for (int x = 0; x < w; ++x, row += 3) row[0] = c.blue, row[1] = c.green, row[2] = c.red;
-    }
+  if (textured) {
+    const TDibOwner tile = SurfaceTexture24(*pictures.FontTextureDib);
+    if (!tile) return fail();
+    ShapeAndLetters(textMask, *shape, *letters, nullptr);
+    AndSurfaceTiles(*letters, *tile);
+  } else {
+    const TRgb colour = SplitColor(settings.letters.colour);
+    ShapeAndLetters(textMask, *shape, *letters, &colour);
   }
-  {
-    const uint8_t* s = shape->Bits;
-    uint8_t* l = letters->Bits;
-    for (size_t i = 0, n = DibBytes(*letters); i < n; ++i) l[i] = uint8_t(~s[i]);
-  }
-  AndSurfaceTiles(*letters, *tile);
-  tile.reset();
 
-  // The 3D border lights the letters in TextDib, reading their shape
-  // from MaskDib; the result becomes the letters.
+  // The 3D border lights the letters in TextDib, reading their shape from
+  // MaskDib; the result becomes the letters.
   if (settings.bevel.on) {
     CopyPixels(*letters, *pictures.TextDib);
     CopyPixels(*shape, *pictures.MaskDib);
@@ -281,9 +306,10 @@ void RenderText(const TSettings& settings, TPictures& pictures) {
     shadowMask = DrawTextMask(engine, w, h, g.sx, g.sy, g.align);
     if (shadowMask.isNull()) return fail();
   }
+  const size_t bytes = DibBytes(*shape);
 
-  // The coverage, built in MaskDib: shadow in blue levels, letters
-  // stamped in black after the contour effect.
+  // The coverage, built in MaskDib: the shadow in blue levels, then the
+  // (deformed) letters stamped in black: ((255 - C) AND S) XOR S.
   const TDib& coverage = *pictures.MaskDib;
   FillWhite(coverage);
   if (settings.shadow.on) {
@@ -292,14 +318,11 @@ void RenderText(const TSettings& settings, TPictures& pictures) {
   }
   Disorb(coverage, settings.contour);
   Disorb(*shape, settings.contour);
-  {
-    uint8_t* c = coverage.Bits;
-    const uint8_t* s = shape->Bits;
-    for (size_t i = 0, n = DibBytes(coverage); i < n; ++i) c[i] = uint8_t((uint8_t(~c[i]) & s[i]) ^ s[i]);
-  }
+  ForEachWord(bytes, coverage.Bits, coverage.Bits, shape->Bits,
+              [](uint64_t, uint64_t c, uint64_t s) { return (~c & s) ^ s; });
 
-  // The coloured layer, built in TextDib: shadow in its colour, the
-  // letters' colours inside the (deformed) shape.
+  // The coloured layer, built in TextDib: the shadow in its colour, then the
+  // letters' colours inside the (deformed) shape: (L AND S) XOR X.
   const TDib& layer = *pictures.TextDib;
   FillWhite(layer);
   if (settings.shadow.on) {
@@ -308,11 +331,7 @@ void RenderText(const TSettings& settings, TPictures& pictures) {
   }
   Disorb(layer, settings.contour);
   Disorb(*letters, settings.contour);
-  {
-    uint8_t* l = layer.Bits;
-    const uint8_t* s = shape->Bits;
-    const uint8_t* x = letters->Bits;
-    for (size_t i = 0, n = DibBytes(layer); i < n; ++i) l[i] = uint8_t((l[i] & s[i]) ^ x[i]);
-  }
+  ForEachWord(bytes, layer.Bits, shape->Bits, letters->Bits,
+              [](uint64_t l, uint64_t s, uint64_t x) { return (l & s) ^ x; });
   // Coverage and layer already sit in MaskDib and TextDib: nothing to hand over.
 }

@@ -197,6 +197,34 @@ TEST(BevelPass, ChordAtThePictureEdge) {
   }
 }
 
+// At -45 degrees the scan lines run from upper left to lower right and every
+// other diagonal is processed twice: under "Linear" the top edge of a block
+// alternates between once and twice lit; on "Background" it is uniform.
+TEST(BevelPass, MinusFortyFiveAlternatesSingleAndDoubleLines) {
+  const int side = 40, lo = 10, hi = 30;
+  TDibOwner mask = MakeMask(side, side, [&](int x, int y) { return x >= lo && x < hi && y >= lo && y < hi; });
+  for (bool background : {false, true}) {
+    SCOPED_TRACE(background ? "background" : "own colour");
+    TDibOwner text = SolidDib24(side, side, 100, 100, 100);
+    TBevelParams p = OneRay(-45, kBevelLinear);
+    p.part1ShowsBackground = background;
+    p.red = p.green = p.blue = 100;
+    BevelPass(*text, *mask, TDib{}, p);
+    for (int x = lo; x < hi - 1; ++x) {
+      const int value = PixelAt(*text, x, lo)[0];
+      if (background) {
+        EXPECT_EQ(value, LinearLit(100)) << x;
+      } else {
+        EXPECT_TRUE(value == LinearLit(100) || value == LinearLit(LinearLit(100))) << x << ": " << value;
+        if (x > lo) {
+          EXPECT_NE(value, PixelAt(*text, x - 1, lo)[0]) << x;
+        }
+      }
+    }
+    EXPECT_LT(PixelAt(*text, hi - 1, hi - 2)[0], 100);  // the lower right edge is shaded
+  }
+}
+
 TEST(BevelPass, FlatWithoutBackgroundLeavesLettersUnchanged) {
   std::mt19937 rng(5);
   for (double angle : {0.0, -45.0, 30.0, 137.0, -90.0}) {

@@ -155,3 +155,36 @@ TEST(DesignFile, UnreadableFilesAreReported) {
   EXPECT_FALSE(LoadDesignFile(f.fileName(), d, &error));
   EXPECT_TRUE(error.endsWith(QStringLiteral("frame.width must be a whole number from 0 to 100 (got 101)")));
 }
+
+TEST(DesignFile, PresetsComeFirstAndExplicitKeysOverrideThem) {
+  TDesign d;
+  ASSERT_TRUE(Parse(R"({"border3d": {"preset": 2, "angle": 30}, "shadow": {"preset": 3, "density": 40},
+                        "frame": {"style": 4}})",
+                    d));
+  EXPECT_TRUE(d.settings.bevel.on);
+  EXPECT_EQ(d.settings.bevel.candlepower, 300);  // from preset 2
+  EXPECT_FALSE(d.settings.bevel.threeRays);
+  EXPECT_EQ(d.settings.bevel.angle, 30);          // explicit
+  EXPECT_TRUE(d.settings.shadow.on);
+  EXPECT_EQ(d.settings.shadow.bottom, -10);       // from preset 3
+  EXPECT_EQ(d.settings.shadow.softness, 2);
+  EXPECT_EQ(d.settings.shadow.density, 40);       // explicit
+  EXPECT_EQ(d.settings.frame.style, 4);
+}
+
+TEST(DesignFile, EnvelopePresetFollowsThePictureSizeUnlessLinesAreGiven) {
+  TDesign d;
+  ASSERT_TRUE(Parse(R"({"picture": {"width": 640, "height": 480}, "envelope": {"preset": 0}})", d));
+  EXPECT_TRUE(d.hasEnvelope);
+  EXPECT_EQ(d.top.GetPoint(0), (TPoint{32, 24}));
+  EXPECT_EQ(d.bottom.GetPoint(1), (TPoint{608, 456}));
+  ASSERT_TRUE(Parse(R"({"envelope": {"preset": 19, "top": [[1, 2], [3, 4]], "bottom": [[5, 6], [7, 8]]}})", d));
+  EXPECT_EQ(d.top.Count(), 2);
+  EXPECT_EQ(d.bottom.GetPoint(1), (TPoint{7, 8}));
+  EXPECT_EQ(ParseError(R"({"envelope": {"preset": 27}})").toStdString(),
+            "envelope.preset must be a whole number from 0 to 26 (got 27)");
+  EXPECT_EQ(ParseError(R"({"border3d": {"preset": 11}})").toStdString(),
+            "border3d.preset must be a whole number from 0 to 10 (got 11)");
+  EXPECT_EQ(ParseError(R"({"shadow": {"preset": -1}})").toStdString(),
+            "shadow.preset must be a whole number from 0 to 7 (got -1)");
+}
