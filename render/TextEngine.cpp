@@ -27,15 +27,10 @@ QStringList SplitLines(const QString& text) {
   return lines;
 }
 
-bool SameFace(const QRawFont& a, const QRawFont& b) {
-  return a.familyName() == b.familyName() && a.styleName() == b.styleName() && a.weight() == b.weight() &&
-         a.style() == b.style();
-}
-
-// Design metrics are read at the font's own units per em, where a pixel is a
-// unit; fonts with odd em sizes are read at a common large size instead.
-int ReferenceSize(const QRawFont& font) {
-  const int upem = int(font.unitsPerEm());
+// The reference size: the text font's units per em, so that its metrics
+// come out in whole font units; a common large size for odd em sizes.
+int ReferenceSize(const QFont& font) {
+  const int upem = int(QRawFont::fromFont(font).unitsPerEm());
   return upem >= 16 && upem <= 16384 ? upem : 2048;
 }
 
@@ -58,56 +53,46 @@ QFont MakeTextFont(const TTextSettings& settings) {
   return font;
 }
 
-TTextEngine::TTextEngine(const QString& text, const TTextSettings& settings) : font_(MakeTextFont(settings)) {
-  FaceIndex(QRawFont::fromFont(font_));
-  const TFace& first = faces_[0];
-  if (first.font.isValid()) {
-    ascent64_ = std::max<qint64>(0, To64(first.font.ascent()));
-    descent64_ = std::max<qint64>(0, To64(first.font.descent()));
-  } else {
-    ascent64_ = 64 * first.refSize;  // no font at all: one em per line
-  }
-  if (ascent64_ + descent64_ > 0) cellPerPixel_ = double(ascent64_ + descent64_) / (64.0 * first.refSize);
+TTextEngine::TTextEngine(const QString& text, const TTextSettings& settings) {
+  QFont font = MakeTextFont(settings);
+  refSize_ = ReferenceSize(font);
+  font.setPixelSize(refSize_);
+  font.setHintingPreference(QFont::PreferNoHinting);
 
-  // Shape every line once; the glyphs do not change with the size.
+  const QRawFont own = QRawFont::fromFont(font);
+  if (own.isValid()) {
+    ascent64_ = std::max<qint64>(0, To64(own.ascent()));
+    descent64_ = std::max<qint64>(0, To64(own.descent()));
+  }
+  if (ascent64_ + descent64_ == 0) ascent64_ = 64 * qint64(refSize_);  // no usable font: one em per line
+  cellPerPixel_ = double(ascent64_ + descent64_) / (64.0 * refSize_);
+
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
+  option.setUseDesignMetrics(true);
   for (const QString& lineText : SplitLines(text)) {
     TLineLayout line;
     if (!lineText.isEmpty()) {
-      QTextLayout layout(lineText, font_);
+      QTextLayout layout(lineText, font);
       layout.setTextOption(option);
       layout.beginLayout();
-      layout.createLine();
+      const QTextLine textLine = layout.createLine();
       layout.endLayout();
-      QList<QGlyphRun> runs = layout.glyphRuns();
-      auto left = [](const QGlyphRun& r) {
-        double x = 0;
-        const QList<QPointF> p = r.positions();
-        for (int i = 0; i < p.size(); ++i) x = i == 0 ? p[i].x() : std::min(x, p[i].x());
-        return x;
-      };
-      std::stable_sort(runs.begin(), runs.end(),
-                       [&](const QGlyphRun& a, const QGlyphRun& b) { return left(a) < left(b); });
-      for (const QGlyphRun& r : runs) {
-        const QList<quint32> indexes = r.glyphIndexes();
+      const qreal baseline = textLine.ascent();
+      for (const QGlyphRun& r : layout.glyphRuns()) {
+        const QRawFont& f = r.rawFont();
+        const QList<quint32> glyphs = r.glyphIndexes();
         const QList<QPointF> positions = r.positions();
-        // Visual order, so that right-to-left runs advance the same way.
-        std::vector<int> order(size_t(indexes.size()));
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return positions[a].x() < positions[b].x(); });
+        const QList<QPointF> advances =
+            f.isValid() ? f.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics) : QList<QPointF>();
         TRun run;
-        run.face = FaceIndex(r.rawFont());
-        for (int i : order) run.glyphs << indexes[i];
-        const TFace& face = faces_[size_t(run.face)];
-        if (face.font.isValid()) {
-          for (const QPointF& a : face.font.advancesForGlyphIndexes(run.glyphs, QRawFont::UseDesignMetrics)) {
-            run.advances64.push_back(std::max<qint64>(0, To64(a.x())));
-            run.width64 += run.advances64.back();
-          }
-        } else {
-          run.advances64.assign(size_t(run.glyphs.size()), 0);
+        run.font = FontIndex(f);
+        run.glyphs = glyphs;
+        for (int i = 0; i < glyphs.size(); ++i) {
+          run.x64.push_back(To64(positions[i].x()));
+          run.y64.push_back(To64(positions[i].y() - baseline));
+          const qint64 advance = i < advances.size() ? To64(advances[i].x()) : 0;
+          line.width64 = std::max(line.width64, run.x64.back() + std::max<qint64>(0, advance));
         }
         line.runs.push_back(std::move(run));
       }
@@ -117,15 +102,11 @@ TTextEngine::TTextEngine(const QString& text, const TTextSettings& settings) : f
   SetHeight(settings.fontHeight);
 }
 
-int TTextEngine::FaceIndex(const QRawFont& font) {
-  for (size_t i = 0; i < faces_.size(); ++i)
-    if (faces_[i].font.isValid() && SameFace(faces_[i].font, font)) return int(i);
-  TFace face;
-  face.font = font;
-  face.refSize = ReferenceSize(font);
-  if (face.font.isValid()) face.font.setPixelSize(face.refSize);
-  faces_.push_back(face);
-  return int(faces_.size()) - 1;
+int TTextEngine::FontIndex(const QRawFont& font) {
+  for (size_t i = 0; i < fonts_.size(); ++i)
+    if (fonts_[i] == font) return int(i);
+  fonts_.push_back(font);
+  return int(fonts_.size()) - 1;
 }
 
 int TTextEngine::PixelSizeFor(int height) const {
@@ -142,21 +123,12 @@ void TTextEngine::SetHeight(int height) {
 }
 
 void TTextEngine::Relayout() {
-  const qint64 ref64 = 64 * qint64(faces_[0].refSize);
+  const qint64 ref64 = 64 * qint64(refSize_);
   ascent_ = int(CeilMulDiv(ascent64_, pixelSize_, ref64));
   descent_ = int(CeilMulDiv(descent64_, pixelSize_, ref64));
   int widest = 0;
   for (TLineLayout& line : lines_) {
-    if (line.runs.size() == 1) {
-      const TRun& run = line.runs[0];
-      line.width = int(CeilMulDiv(run.width64, pixelSize_, 64 * qint64(faces_[size_t(run.face)].refSize)));
-    } else {
-      // Fallback fonts with other em sizes: the sum of exact quotients, each
-      // at least 1/2^20 pixel away from a whole pixel unless it is one.
-      double width = 0;
-      for (const TRun& run : line.runs) width += double(run.width64) * Scale(faces_[size_t(run.face)]);
-      line.width = int(std::ceil(width - 1e-9));
-    }
+    line.width = int(CeilMulDiv(line.width64, pixelSize_, ref64));
     widest = std::max(widest, line.width);
   }
   block_ = QSize(widest, int(lines_.size()) * LineHeight());
@@ -176,30 +148,24 @@ int TTextEngine::LineOffset(int line, TTextAlign align) const {
 }
 
 void TTextEngine::Draw(QImage& image, int x, int y, TTextAlign align) const {
-  std::vector<QRawFont> fonts;
-  for (const TFace& face : faces_) {
-    fonts.push_back(face.font);
-    if (fonts.back().isValid()) fonts.back().setPixelSize(pixelSize_);
-  }
+  std::vector<QRawFont> fonts = fonts_;
+  for (QRawFont& f : fonts)
+    if (f.isValid()) f.setPixelSize(pixelSize_);
+  const double scale = pixelSize_ / (64.0 * refSize_);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setRenderHint(QPainter::TextAntialiasing, false);
   painter.setPen(Qt::black);
   for (size_t i = 0; i < lines_.size(); ++i) {
-    double pen = x + LineOffset(int(i), align);
+    const double left = x + LineOffset(int(i), align);
     const double baseline = double(y) + double(i) * LineHeight() + ascent_;
     for (const TRun& run : lines_[i].runs) {
-      const QRawFont& f = fonts[size_t(run.face)];
-      const double scale = Scale(faces_[size_t(run.face)]);
+      const QRawFont& f = fonts[size_t(run.font)];
+      if (!f.isValid()) continue;
       QList<QPointF> positions;
       positions.reserve(run.glyphs.size());
-      qint64 advanced64 = 0;
-      for (qint64 a : run.advances64) {
-        positions << QPointF(pen + double(advanced64) * scale, baseline);
-        advanced64 += a;
-      }
-      pen += double(run.width64) * scale;
-      if (!f.isValid()) continue;
+      for (size_t g = 0; g < run.x64.size(); ++g)
+        positions << QPointF(left + double(run.x64[g]) * scale, baseline + double(run.y64[g]) * scale);
       QGlyphRun glyphs;
       glyphs.setRawFont(f);
       glyphs.setGlyphIndexes(run.glyphs);

@@ -1,12 +1,12 @@
 // Measures and draws multi-line text blocks, aliased, black on white.
 //
-// The block is laid out by our own rules so that measuring and drawing can
-// never disagree: Qt shapes each line once (glyph choice, font fallback), the
-// font's design metrics are read once, and from then on every size is plain
-// arithmetic: each glyph advances by its design width scaled to the pixel
-// size, and ascent and descent are the design values scaled and rounded up.
-// Measuring a size touches no font at all, which is what lets a fitting loop
-// try hundreds of sizes in microseconds; only drawing loads the glyphs.
+// Qt lays every line out once, unhinted, at a reference size of one pixel per
+// font unit (glyph choice, font fallback, mark placement). Every other size
+// is that layout scaled: glyph positions by size / reference, line widths,
+// ascent and descent scaled and rounded up to whole pixels. So measuring and
+// drawing can never disagree, and measuring a size touches no font at all,
+// which lets a fitting loop try hundreds of sizes in microseconds; only
+// drawing loads the glyphs at the size drawn.
 #pragma once
 
 #include <vector>
@@ -58,30 +58,25 @@ class TTextEngine {
   int LineOffset(int line, TTextAlign align) const;
 
  private:
-  // A font and the size at which its design metrics were read: its units per
-  // em, so that the metrics are the font's own whole units.
-  struct TFace {
-    QRawFont font;
-    int refSize = 0;
-  };
+  // One run of glyphs in one font, as Qt laid it out at the reference size:
+  // positions relative to the line's origin on the baseline, in 1/64 pixel.
   struct TRun {
-    int face = 0;  // index into faces_
+    int font = 0;  // index into fonts_
     QList<quint32> glyphs;
-    std::vector<qint64> advances64;  // at the face's refSize, in 1/64 pixel
-    qint64 width64 = 0;
+    std::vector<qint64> x64, y64;
   };
   struct TLineLayout {
     std::vector<TRun> runs;
-    int width = 0;  // at the current size
+    qint64 width64 = 0;  // at the reference size
+    int width = 0;       // at the current size
   };
-  int FaceIndex(const QRawFont& font);
-  double Scale(const TFace& face) const { return pixelSize_ / (64.0 * face.refSize); }
+  int FontIndex(const QRawFont& font);
   void Relayout();
 
-  QFont font_;
-  std::vector<TFace> faces_;  // first the font itself (it gives the line metrics), then fallbacks
+  int refSize_ = 2048;           // pixel size of the reference layout
+  std::vector<QRawFont> fonts_;  // the fonts the runs use, at the reference size
   std::vector<TLineLayout> lines_;
-  qint64 ascent64_ = 0, descent64_ = 0;  // of the first face at its refSize
+  qint64 ascent64_ = 0, descent64_ = 0;  // of the text's own font at the reference size
   double cellPerPixel_ = 1;              // (ascent + descent) per pixel of character height
   int height_ = 0;
   int pixelSize_ = 0;

@@ -239,6 +239,21 @@ TEST(WarpText, SegmentsLeavingThePictureAreClippedNotWrapped) {
     EXPECT_EQ(std::memcmp(PixelAt(*large, ox, oy + y), PixelAt(*small, 0, y), size_t(3 * w)), 0) << y;
 }
 
+TEST(WarpText, WidePicturesAgreeAcrossBandsOfRows) {
+  // Rows this long are composed in bands of a few dozen rows; walks of both
+  // kinds cross the band edges.
+  TDibOwner start = RandomDib24(6000, 300, 11);
+  TDibOwner text = RandomDib24(50, 60, 12);
+  TDibOwner mask = RandomDib24(50, 60, 13);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 50; ++x) PixelAt(*mask, x, y)[0] = (x + y) % 3 == 0 ? 0 : (x * y) % 5 == 0 ? 255 : x;
+  // Upright columns, then lying ones between two steep lines.
+  EXPECT_TRUE(FastMatchesLiteral(*start, *text, *mask, 1.0, MakeLine({{2950, -10}, {3000, 40}, {3060, 5}}),
+                                 MakeLine({{2940, 310}, {3010, 200}, {3050, 290}})));
+  EXPECT_TRUE(FastMatchesLiteral(*start, *text, *mask, 1.0, MakeLine({{2950, 10}, {2960, 290}}),
+                                 MakeLine({{3100, 280}, {3050, 20}})));
+}
+
 TEST(WarpText, FarContourPoints) {
   TDibOwner text = RandomDib24(9, 40, 8);
   TDibOwner mask = RandomDib24(9, 40, 9);
