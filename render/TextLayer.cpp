@@ -18,8 +18,6 @@ TDibOwner NewDib24(int width, int height) {
   return TDibOwner(d);
 }
 
-// All pictures of one layer share size and row padding, so the raster
-// operations run over the whole pixel memory at once.
 size_t DibBytes(const TDib& d) { return size_t(d.Info->biSizeImage); }
 
 void FillWhite(const TDib& d) { std::memset(d.Bits, 255, DibBytes(d)); }
