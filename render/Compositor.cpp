@@ -86,9 +86,9 @@ struct TColumn {
   double rowLimit;  // TH: a scaled distance at or beyond it leaves the layer
 };
 
-// All walks of a column measure from the same T with the same scale, so a
-// pixel always gets the same source pixel within a column: a pixel reached
-// times times by the column is blended times times with it, in any order.
+// All walks of a column measure from the same T with the same scale, so
+// within a column a pixel always meets the same source pixel: reached n
+// times, it is blended n times with it, and the order does not matter.
 template <bool kFlat>
 [[gnu::always_inline]] inline void Blend(const TWarp& w, const TColumn& col, int64_t x, int64_t y,
                                          int times) {
@@ -105,7 +105,8 @@ template <bool kFlat>
   const uint8_t* src = w.text + memoryRow * w.textRowBytes + col.sourceX;
   uint8_t* dst = w.result + (w.rh - 1 - y) * w.resultRowBytes + 3 * x;
   if (!w.partial[m]) {
-    // Branch-free: masks of real lettering are coherent, random ones are not.
+    // Without a branch, so a mask that flips between covered and empty from
+    // pixel to pixel costs no mispredictions.
     const uint8_t s = w.select[m];
     for (int k = 0; k < 3; ++k) dst[k] = uint8_t((dst[k] & ~s) | (src[k] & s));
     return;
