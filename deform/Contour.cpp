@@ -23,6 +23,28 @@ struct TColumnRun {
   int shift;
 };
 
+// Copies whole pixels between two different rows. With sine offsets most runs
+// of equal offset are a few pixels long, so short copies avoid a library call.
+inline void CopyPixels(uint8_t* dst, const uint8_t* src, size_t n) {
+  if (n >= 16) {
+    std::memcpy(dst, src, n);
+  } else if (n >= 8) {  // two overlapping 8-byte moves
+    uint64_t a, b;
+    std::memcpy(&a, src, 8);
+    std::memcpy(&b, src + n - 8, 8);
+    std::memcpy(dst, &a, 8);
+    std::memcpy(dst + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, src, 4);
+    std::memcpy(&b, src + n - 4, 4);
+    std::memcpy(dst, &a, 4);
+    std::memcpy(dst + n - 4, &b, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+  }
+}
+
 }  // namespace
 
 int DisorbAmplitude(int width, int height, int strength) {
@@ -107,7 +129,7 @@ void DisorbShiftColumns(const TDib& bitmap, const std::vector<int>& offsets) {
     for (const TColumnRun& run : down) {
       const int64_t source = int64_t(y) - run.shift;
       if (source >= 0)
-        std::memcpy(row + run.first, DibLine(bitmap, int(source)) + run.first, size_t(run.bytes));
+        CopyPixels(row + run.first, DibLine(bitmap, int(source)) + run.first, size_t(run.bytes));
       else
         std::memset(row + run.first, 255, size_t(run.bytes));
     }
@@ -117,7 +139,7 @@ void DisorbShiftColumns(const TDib& bitmap, const std::vector<int>& offsets) {
     for (const TColumnRun& run : up) {
       const int64_t source = int64_t(y) - run.shift;
       if (source < h)
-        std::memcpy(row + run.first, DibLine(bitmap, int(source)) + run.first, size_t(run.bytes));
+        CopyPixels(row + run.first, DibLine(bitmap, int(source)) + run.first, size_t(run.bytes));
       else
         std::memset(row + run.first, 255, size_t(run.bytes));
     }

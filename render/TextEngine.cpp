@@ -1,5 +1,7 @@
 #include "render/TextEngine.h"
 
+#include <QFontDatabase>
+
 #include <algorithm>
 #include <cmath>
 
@@ -43,6 +45,11 @@ qint64 CeilMulDiv(qint64 a, qint64 b, qint64 c) { return (a * b + c - 1) / c; }
 QFont MakeTextFont(const TTextSettings& settings) {
   QFont font(settings.fontName);
   font.setBold(settings.bold);
+  // A missing heavy family ("Arial Black" on a machine without it) is
+  // substituted by a regular one; keep the weight its name promises.
+  if (settings.fontName.contains(QLatin1String("Black"), Qt::CaseInsensitive) &&
+      !QFontDatabase::hasFamily(settings.fontName))
+    font.setWeight(QFont::Black);
   font.setItalic(settings.italic);
   font.setPixelSize(
       std::max(1, std::abs(std::clamp(settings.fontHeight, -kMaxTextPixelSize, kMaxTextPixelSize))));

@@ -19,11 +19,13 @@ std::vector<TDibOwner> LoadTextureGallery(const QString& dir, const std::functio
   const QDir folder(dir);
   // All attributes: hidden and system files count too; folders are listed
   // and then skipped, so they still take their turn between files. Without
-  // QDir::CaseSensitive the pattern ignores case. No sorting: the gallery
-  // keeps the order of the directory itself.
+  // QDir::CaseSensitive the pattern ignores case. Sorted by name, ignoring
+  // case: Linux lists a folder in no stable order, and a design names its
+  // texture by gallery index, so the order must be the same on every machine.
   const QStringList names =
       folder.entryList({QStringLiteral("tex*.gif")},
-                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::Name | QDir::IgnoreCase);
   for (const QString& name : names) {
     if (betweenFiles) betweenFiles();
     const QString path = folder.filePath(name);

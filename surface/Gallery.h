@@ -12,8 +12,8 @@
 // Folder of the program file, ending in a separator.
 QString ProgramDir();
 
-// Loads every readable "tex*.gif" of dir in the order the directory listing
-// returns them (unreadable files and folders are skipped), then pads to at
+// Loads every readable "tex*.gif" of dir in name order, ignoring case, so a
+// gallery index means the same texture everywhere (unreadable files and folders are skipped), then pads to at
 // least two entries with blank (black) 256 x 256 24-bit pictures. betweenFiles
 // runs before each matching name, so a window can process its events
 // meanwhile.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+
 #include <QImage>
 #include <QRect>
 
@@ -79,10 +81,21 @@ TEST(TextEngine, HeightsMapToPixelSizes) {
 }
 
 TEST(TextEngine, BoldIsWider) {
+  TTextSettings plain;
+  plain.fontName = QStringLiteral("DejaVu Sans");
+  TTextSettings bold = plain;
+  bold.bold = true;
+  TTextEngine regular(QStringLiteral("Quobrell"), plain), heavy(QStringLiteral("Quobrell"), bold);
+  EXPECT_GT(heavy.Measure().width(), regular.Measure().width());
+}
+
+// A missing "... Black" family keeps its heavy weight in the substitute.
+TEST(TextEngine, MissingBlackFamilyStaysHeavy) {
+  if (QFontDatabase::hasFamily(QStringLiteral("Arial Black"))) GTEST_SKIP() << "Arial Black is installed";
+  EXPECT_EQ(MakeTextFont(TTextSettings{}).weight(), QFont::Black);
   TTextSettings bold;
   bold.bold = true;
-  TTextEngine regular(QStringLiteral("Quobrell"), TTextSettings{}), heavy(QStringLiteral("Quobrell"), bold);
-  EXPECT_GT(heavy.Measure().width(), regular.Measure().width());
+  EXPECT_EQ(MakeTextFont(bold).weight(), QFont::Black);
 }
 
 // The block that is measured is where the glyphs go, at any size.

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include "support/DibTestUtil.h"
@@ -260,4 +261,21 @@ TEST(ShippedTextures, TileWithoutSeams) {
       EXPECT_LE(MeanStep(*dib, n - 1, columns), inner) << (columns ? "left/right edge" : "top/bottom edge");
     }
   }
+}
+
+TEST(Gallery, EntriesAreInNameOrderIgnoringCase) {
+  QTemporaryDir dir;
+  // Written in an order unlike the name order; the width tells them apart (the
+  // loader reads pictures by their content, so PNG bytes serve here).
+  const struct { const char* name; int width; } files[] = {{"tex_c.gif", 3}, {"TEX_A.GIF", 1}, {"tex_b.gif", 2}};
+  for (const auto& f : files) {
+    QImage img(f.width, 1, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(dir.filePath(QLatin1String(f.name)), "png"));
+  }
+  const auto gallery = LoadTextureGallery(dir.path());
+  ASSERT_EQ(gallery.size(), 3u);
+  EXPECT_EQ(DibWidth(*gallery[0]), 1);
+  EXPECT_EQ(DibWidth(*gallery[1]), 2);
+  EXPECT_EQ(DibWidth(*gallery[2]), 3);
 }
