@@ -72,11 +72,31 @@ TBand PickBand(const TFrame& f, int x, int y) {
   return t ? TBand::Top : TBand::Bottom;
 }
 
+// Tones hold no negative values, so unsigned arithmetic gives the same
+// quotients with cheaper division.
 inline void Blend(uint8_t* p, const TTone& t) {
-  const int keep = t.g, take = 100 - t.g;
-  p[0] = uint8_t((take * t.c[0] + keep * p[0]) / 100);
-  p[1] = uint8_t((take * t.c[1] + keep * p[1]) / 100);
-  p[2] = uint8_t((take * t.c[2] + keep * p[2]) / 100);
+  const unsigned keep = unsigned(t.g), take = 100u - keep;
+  p[0] = uint8_t((take * unsigned(t.c[0]) + keep * p[0]) / 100u);
+  p[1] = uint8_t((take * unsigned(t.c[1]) + keep * p[1]) / 100u);
+  p[2] = uint8_t((take * unsigned(t.c[2]) + keep * p[2]) / 100u);
+}
+
+// A long run of pixels with one tone (the inner part of a top or bottom band
+// row) looks every byte up in a table of its channel.
+void BlendRun(uint8_t* p, int pixels, const TTone& t) {
+  if (pixels < 256) {
+    for (int x = 0; x < pixels; ++x) Blend(p + 3 * x, t);
+    return;
+  }
+  const unsigned keep = unsigned(t.g), take = 100u - keep;
+  uint8_t table[3][256];
+  for (int k = 0; k < 3; ++k)
+    for (unsigned v = 0; v < 256; ++v) table[k][v] = uint8_t((take * unsigned(t.c[k]) + keep * v) / 100u);
+  for (int x = 0; x < pixels; ++x, p += 3) {
+    p[0] = table[0][p[0]];
+    p[1] = table[1][p[1]];
+    p[2] = table[2][p[2]];
+  }
 }
 
 TTone Mean(const TTone& a, const TTone& b) {
@@ -128,7 +148,7 @@ void Draw(const TDib& result, const TFrame& f) {
     }
     for (int x = 0; x <= leftEnd; ++x) Blend(row + 3 * x, CornerTone(f, x, y));
     const TTone& own = top ? f.light[size_t(y)] : f.dark[size_t(f.my - y)];
-    for (int x = leftEnd + 1; x < rightStart; ++x) Blend(row + 3 * x, own);
+    BlendRun(row + 3 * (leftEnd + 1), rightStart - leftEnd - 1, own);
     for (int x = rightStart; x <= f.mx; ++x) Blend(row + 3 * x, CornerTone(f, x, y));
   }
 }

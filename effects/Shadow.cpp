@@ -1,5 +1,6 @@
 #include "effects/Shadow.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "image/Rastiq.h"
@@ -11,14 +12,24 @@ bool Is24Bit(const TDib& bitmap) {
          DibHeight(bitmap) > 0;
 }
 
-// One output row: every byte from `first` to `last` (inclusive) is the mean
-// of the same channel in four pixels of the two source rows.
-void AverageRow(uint8_t* __restrict out, const uint8_t* __restrict below, const uint8_t* __restrict above,
-                int first, int last, int left, int right) {
-  for (int b = first; b <= last; ++b) {
-    const unsigned sum = unsigned(below[b - left]) + below[b + right] + above[b - left] + above[b + right];
-    out[b] = uint8_t(sum >> 2);
+// out[i] = (a[i] + b[i] + c[i] + d[i]) div 4 for n bytes. Eight bytes at a
+// time in 16-bit lanes: a lane sums at most 4 x 255, so nothing carries over.
+void AverageFour(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d,
+                 size_t n) {
+  constexpr uint64_t kLow = 0x00ff00ff00ff00ffull;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t va, vb, vc, vd;
+    std::memcpy(&va, a + i, 8);
+    std::memcpy(&vb, b + i, 8);
+    std::memcpy(&vc, c + i, 8);
+    std::memcpy(&vd, d + i, 8);
+    const uint64_t even = (va & kLow) + (vb & kLow) + (vc & kLow) + (vd & kLow);
+    const uint64_t odd = ((va >> 8) & kLow) + ((vb >> 8) & kLow) + ((vc >> 8) & kLow) + ((vd >> 8) & kLow);
+    const uint64_t mean = ((even >> 2) & kLow) | (((odd >> 2) & kLow) << 8);
+    std::memcpy(out + i, &mean, 8);
   }
+  for (; i < n; ++i) out[i] = uint8_t((unsigned(a[i]) + b[i] + c[i] + d[i]) >> 2);
 }
 
 }  // namespace
@@ -29,16 +40,28 @@ bool SoftenShadowPixels(const TDib& bitmap, int softness) {
   const int h = DibHeight(bitmap);
   const int r2 = softness / 2;
   const int r1 = softness - r2;
-  // No pixel has its whole square inside the picture: nothing to read a copy for.
+  // No pixel has its whole square inside the picture: nothing to soften.
   if (softness > w - 1 || softness > h - 1) return true;
 
-  const TDibOwner copy(MakeDIBCopy(bitmap));
-  if (!copy) return false;
-  const TDib& q = *copy;
-  const int first = 3 * r1;
-  const int last = 3 * (w - 1 - r2) + 2;
-  for (int y = r2; y <= h - 1 - r1; ++y)
-    AverageRow(DibLine(bitmap, y), DibLine(q, y + r1), DibLine(q, y - r2), first, last, 3 * r1, 3 * r2);
+  // Row y reads the unchanged rows y + r1 (not yet written) and y - r2 (written
+  // r2 rows ago): keeping the last r2 + 1 rows as they were is enough.
+  const int kept = r2 + 1;
+  TDib ring;
+  newdib(ring, w, kept, 24, nullptr, 0);
+  const TDibOwner ringOwner(ring);
+  if (!ring.Bits) return false;
+  auto original = [&](int y) { return ring.Bits + std::ptrdiff_t(y % kept) * ring.RowBytes; };
+
+  const size_t rowBytes = size_t(w) * 3;
+  const size_t span = size_t(softness) * 3;  // from the left samples to the right ones
+  const size_t count = rowBytes - span;      // bytes of the pixels r1 .. w - 1 - r2
+  for (int y = r2; y <= h - 1 - r1; ++y) {
+    uint8_t* row = DibLine(bitmap, y);
+    std::memcpy(original(y), row, rowBytes);
+    const uint8_t* below = DibLine(bitmap, y + r1);
+    const uint8_t* above = y - r2 >= r2 ? original(y - r2) : DibLine(bitmap, y - r2);
+    AverageFour(row + 3 * r1, below, below + span, above, above + span, count);
+  }
   return true;
 }
 

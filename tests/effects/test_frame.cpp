@@ -109,7 +109,7 @@ TEST(Frame, EveryStyleMatchesThePixelRules) {
     int w, h;
   };
   const TColor colours[] = {MakeColor(200, 100, 50), kWhite};
-  for (const Size& s : {Size{250, 110}, Size{110, 250}, Size{31, 17}, Size{17, 31}, Size{40, 40},
+  for (const Size& s : {Size{300, 110}, Size{110, 300}, Size{31, 17}, Size{17, 31}, Size{40, 40},
                         Size{41, 40}, Size{40, 41}, Size{5, 2}, Size{2, 2}, Size{1, 10}})
     for (int e : {1, 3, 20, 100, 300})
       for (int style = 1; style <= 4; ++style) {
