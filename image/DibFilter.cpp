@@ -72,6 +72,24 @@ void BoxPass(const TDib& pic, const TDib& work, int32_t weight, const TDibFilter
   }
 }
 
+// The soften filter itself: a 3 x 3 box over nine. Sums stay below 2296, so
+// 16-bit lanes and a division by a constant suffice and no clamp is needed.
+void SoftenPass(const TDib& pic, const TDib& work) {
+  const int w = DibWidth(pic), h = DibHeight(pic);
+  const int n = 3 * (w + 4);
+  std::vector<uint16_t> cols(size_t(n), 0);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* r0 = work.Bits + std::ptrdiff_t(y + 1) * work.RowBytes;
+    const uint8_t* r1 = r0 + work.RowBytes;
+    const uint8_t* r2 = r1 + work.RowBytes;
+    uint16_t* cs = cols.data();
+    for (int i = 3; i < n - 3; ++i) cs[i] = uint16_t(r0[i] + r1[i] + r2[i]);
+    uint8_t* out = pic.Bits + std::ptrdiff_t(y) * pic.RowBytes;
+    const uint16_t* c = cs + 6;
+    for (int i = 0; i < 3 * w; ++i) out[i] = uint8_t(uint16_t(c[i - 3] + c[i] + c[i + 3]) / 9u);
+  }
+}
+
 void GeneralPass(const TDib& pic, const TDib& work, const TDibFilter& f) {
   const int w = DibWidth(pic), h = DibHeight(pic);
   for (int y = 0; y < h; ++y) {
@@ -102,7 +120,10 @@ bool DibFilter(const TDib& picture, const TDibFilter& filter, TMessage* message)
     return false;
   }
   FillPadded(picture, work);
-  if (const int32_t weight = BoxWeight(filter)) {
+  const int32_t weight = BoxWeight(filter);
+  if (weight == 1 && filter.Divisor == 9 && filter.Bias == 0) {
+    SoftenPass(picture, work);
+  } else if (weight != 0) {
     BoxPass(picture, work, weight, filter);
   } else {
     GeneralPass(picture, work, filter);
