@@ -188,3 +188,14 @@ TEST(DesignFile, EnvelopePresetFollowsThePictureSizeUnlessLinesAreGiven) {
   EXPECT_EQ(ParseError(R"({"shadow": {"preset": -1}})").toStdString(),
             "shadow.preset must be a whole number from 0 to 7 (got -1)");
 }
+
+TEST(DesignFile, ShippedExamplesLoad) {
+  const QDir examples(QStringLiteral(ZINTARA_TEST_DATA "/../../examples"));
+  const QStringList files = examples.entryList({QStringLiteral("*.json")}, QDir::Files);
+  EXPECT_TRUE(files.contains(QStringLiteral("all-effects.json")));
+  for (const QString& f : files) {
+    TDesign d;
+    QString error;
+    EXPECT_TRUE(LoadDesignFile(examples.filePath(f), d, &error)) << error.toStdString();
+  }
+}
