@@ -36,7 +36,8 @@ int Usage(const QString& message) {
 }
 
 int RunDesign(const QStringList& args) {
-  if (args.size() != 2 || args[1] != QLatin1String("--defaults")) return Usage(QStringLiteral("design takes --defaults"));
+  if (args.size() != 2 || args[1] != QLatin1String("--defaults"))
+    return Usage(QStringLiteral("design takes --defaults"));
   QTextStream(stdout) << DesignToJson(DefaultDesign());
   return 0;
 }

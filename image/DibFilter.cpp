@@ -6,14 +6,8 @@
 
 #include "image/Rastiq.h"
 
-const TDibFilter SoftenFilter = {9,
-                                 0,
-                                 {{{0, 0, 0, 0, 0},
-                                   {0, 1, 1, 1, 0},
-                                   {0, 1, 1, 1, 0},
-                                   {0, 1, 1, 1, 0},
-                                   {0, 0, 0, 0, 0}}},
-                                 "Soften"};
+const TDibFilter SoftenFilter = {
+    9, 0, {{{0, 0, 0, 0, 0}, {0, 1, 1, 1, 0}, {0, 1, 1, 1, 0}, {0, 1, 1, 1, 0}, {0, 0, 0, 0, 0}}}, "Soften"};
 
 namespace {
 
@@ -39,8 +33,8 @@ int32_t BoxWeight(const TDibFilter& f) {
 void FillPadded(const TDib& pic, const TDib& work) {
   const int w = DibWidth(pic), h = DibHeight(pic);
   for (int y = 0; y < h; ++y)
-    std::memcpy(work.Bits + std::ptrdiff_t(y + 2) * work.RowBytes + 6, pic.Bits + std::ptrdiff_t(y) * pic.RowBytes,
-                size_t(3 * w));
+    std::memcpy(work.Bits + std::ptrdiff_t(y + 2) * work.RowBytes + 6,
+                pic.Bits + std::ptrdiff_t(y) * pic.RowBytes, size_t(3 * w));
   for (int y = 0; y < 2; ++y) {
     std::memcpy(work.Bits + std::ptrdiff_t(y) * work.RowBytes, work.Bits + std::ptrdiff_t(2) * work.RowBytes,
                 size_t(work.RowBytes));

@@ -16,7 +16,8 @@ QImage DibToQImage(const TDib& dib) {
     if (img.isNull()) return {};
     QList<QRgb> table;
     const TRgbQuad* colors = DibColors(dib);
-    for (int i = 0; i < DibTableSize(dib); ++i) table << qRgb(colors[i].rgbRed, colors[i].rgbGreen, colors[i].rgbBlue);
+    for (int i = 0; i < DibTableSize(dib); ++i)
+      table << qRgb(colors[i].rgbRed, colors[i].rgbGreen, colors[i].rgbBlue);
     img.setColorTable(table);
     for (int y = 0; y < h; ++y) {
       uchar* out = img.scanLine(y);
@@ -45,9 +46,11 @@ QImage DibToQImage(const TDib& dib) {
 }
 
 bool CopyQImageIntoDib24(const QImage& image, const TDib& dib) {
-  if (!dib.Bits || DibBitCount(dib) != 24 || image.width() != DibWidth(dib) || image.height() != DibHeight(dib))
+  if (!dib.Bits || DibBitCount(dib) != 24 || image.width() != DibWidth(dib) ||
+      image.height() != DibHeight(dib))
     return false;
-  const QImage rgb = image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);
+  const QImage rgb =
+      image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);
   for (int y = 0; y < rgb.height(); ++y) {
     const uchar* in = rgb.constScanLine(y);
     uint8_t* out = DibLine(dib, y);
@@ -88,7 +91,8 @@ bool SaveDibFile(const TDib& dib, const QString& path, QString* error) {
   const QImage image = DibToQImage(dib);
   if (image.isNull()) return fail(QString::fromLatin1(msg::kNoMemoryFunction));
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+  if (!file.open(QIODevice::WriteOnly))
+    return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
   QImageWriter writer(&file, format);
   if (format == "jpg") writer.setQuality(95);
   if (!writer.write(image)) {

@@ -77,7 +77,8 @@ bool FillFromFewColours(TDib& dib, const QImage& rgb) {
   newdib(dib, rgb.width(), rgb.height(), 8, nullptr, 0);
   if (!dib.Bits) return false;
   TRgbQuad* table = DibColors(dib);
-  for (const auto& [c, i] : index) table[i] = TRgbQuad{uint8_t(qBlue(c)), uint8_t(qGreen(c)), uint8_t(qRed(c)), 0};
+  for (const auto& [c, i] : index)
+    table[i] = TRgbQuad{uint8_t(qBlue(c)), uint8_t(qGreen(c)), uint8_t(qRed(c)), 0};
   for (int y = 0; y < rgb.height(); ++y) {
     uint8_t* dst = DibLine(dib, y);
     const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
@@ -184,9 +185,8 @@ void OpenDib(TDib& dib, const QString& fileName, int /*flags*/, void* /*window*/
   reader.setDecideFormatFromContent(true);
   reader.setAllocationLimit(int(kMaxDibBytes >> 20));
   const QSize size = reader.size();
-  if (size.isValid() &&
-      (size.width() > kMaxDibSide || size.height() > kMaxDibSide ||
-       std::size_t(size.width()) * std::size_t(size.height()) * 4 > kMaxDibBytes)) {
+  if (size.isValid() && (size.width() > kMaxDibSide || size.height() > kMaxDibSide ||
+                         std::size_t(size.width()) * std::size_t(size.height()) * 4 > kMaxDibBytes)) {
     return Fail(dib, reason, QStringLiteral("The picture is too large."));
   }
   const QByteArray format = reader.format();
@@ -250,9 +250,12 @@ uint32_t getpixel(const TDib& dib, int x, int y) {
   if (!dib.Bits || x < 0 || y < 0 || x >= DibWidth(dib) || y >= DibHeight(dib)) return 0;
   const uint8_t* row = dib.Bits + std::ptrdiff_t(y) * dib.RowBytes;
   switch (DibBitCount(dib)) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
-    case 4: return (x & 1) ? (row[x >> 1] & 0x0fu) : (row[x >> 1] >> 4);
-    case 8: return row[x];
+    case 1:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case 4:
+      return (x & 1) ? (row[x >> 1] & 0x0fu) : (row[x >> 1] >> 4);
+    case 8:
+      return row[x];
     case 24: {
       const uint8_t* p = row + 3 * x;
       return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
@@ -262,7 +265,8 @@ uint32_t getpixel(const TDib& dib, int x, int y) {
       std::memcpy(&v, row + 4 * x, 4);
       return v;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -280,14 +284,19 @@ void setpixel(const TDib& dib, int x, int y, uint32_t value) {
       b = (x & 1) ? uint8_t((b & 0xf0u) | (value & 0x0fu)) : uint8_t((b & 0x0fu) | ((value & 0x0fu) << 4));
       break;
     }
-    case 8: row[x] = uint8_t(value); break;
+    case 8:
+      row[x] = uint8_t(value);
+      break;
     case 24:
       row[3 * x] = uint8_t(value);
       row[3 * x + 1] = uint8_t(value >> 8);
       row[3 * x + 2] = uint8_t(value >> 16);
       break;
-    case 32: std::memcpy(row + 4 * x, &value, 4); break;
-    default: break;
+    case 32:
+      std::memcpy(row + 4 * x, &value, 4);
+      break;
+    default:
+      break;
   }
 }
 

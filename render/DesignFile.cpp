@@ -19,7 +19,8 @@
 namespace {
 
 const QStringList kAlignNames{QStringLiteral("left"), QStringLiteral("centred"), QStringLiteral("right")};
-const QStringList kKindNames{QStringLiteral("colour"), QStringLiteral("texture"), QStringLiteral("ownTexture")};
+const QStringList kKindNames{QStringLiteral("colour"), QStringLiteral("texture"),
+                             QStringLiteral("ownTexture")};
 const QStringList kContourNames{QStringLiteral("none"), QStringLiteral("sine"), QStringLiteral("random")};
 const QStringList kProfileNames{QStringLiteral("flat"), QStringLiteral("linear"), QStringLiteral("convex"),
                                 QStringLiteral("concave")};
@@ -45,7 +46,8 @@ QString ColourName(TColor c) {
 // Reads one JSON object; every message names the key by its full path.
 class Reader {
  public:
-  Reader(const QJsonObject& obj, const QString& path, QString* error) : obj_(obj), path_(path), error_(error) {}
+  Reader(const QJsonObject& obj, const QString& path, QString* error)
+      : obj_(obj), path_(path), error_(error) {}
 
   bool onlyKeys(const QStringList& keys) const {
     for (auto it = obj_.begin(); it != obj_.end(); ++it)
@@ -87,7 +89,8 @@ class Reader {
   bool boolean(const QString& key, bool& out) const {
     if (!has(key)) return true;
     const QJsonValue v = obj_.value(key);
-    if (!v.isBool()) return fail(QStringLiteral("%1 must be true or false (got %2)").arg(name(key), Quoted(v)));
+    if (!v.isBool())
+      return fail(QStringLiteral("%1 must be true or false (got %2)").arg(name(key), Quoted(v)));
     out = v.toBool();
     return true;
   }
@@ -118,7 +121,8 @@ class Reader {
     bool ok = v.isString() && s.size() == 7 && s.startsWith(QLatin1Char('#'));
     const uint rgb = ok ? s.mid(1).toUInt(&ok, 16) : 0;
     if (!ok)
-      return fail(QStringLiteral("%1 must be a colour written \"#rrggbb\" (got %2)").arg(name(key), Quoted(v)));
+      return fail(
+          QStringLiteral("%1 must be a colour written \"#rrggbb\" (got %2)").arg(name(key), Quoted(v)));
     out = MakeColor(int((rgb >> 16) & 0xff), int((rgb >> 8) & 0xff), int(rgb & 0xff));
     return true;
   }
@@ -151,7 +155,8 @@ bool ReadSurface(const Reader& parent, const QString& key, const QString& baseDi
   if (!parent.object(key, obj, present)) return false;
   if (!present) return true;
   const Reader r(obj, parent.name(key), error);
-  if (!r.onlyKeys({QStringLiteral("kind"), QStringLiteral("colour"), QStringLiteral("texture")})) return false;
+  if (!r.onlyKeys({QStringLiteral("kind"), QStringLiteral("colour"), QStringLiteral("texture")}))
+    return false;
   int kind = int(s.kind);
   if (!r.choice(QStringLiteral("kind"), kKindNames, kind) || !r.colour(QStringLiteral("colour"), s.colour))
     return false;
@@ -202,12 +207,16 @@ bool ReadLine(const Reader& parent, const QString& key, TLine& line, QString* er
                              .arg(kMaxCoordinate));
     if (result.Count() > 0) {
       const TPoint q = result.GetPoint(result.Count() - 1);
-      samples += std::max(std::llabs(static_cast<long long>(x) - q.X), std::llabs(static_cast<long long>(y) - q.Y)) + 1;
+      samples +=
+          std::max(std::llabs(static_cast<long long>(x) - q.X), std::llabs(static_cast<long long>(y) - q.Y)) +
+          1;
     }
     result.AddPoint(x, y);
   }
   if (samples > kMaxEnvelopeSamples)
-    return parent.fail(QStringLiteral("%1 is too long: at most %2 pixels along the line").arg(name).arg(kMaxEnvelopeSamples));
+    return parent.fail(QStringLiteral("%1 is too long: at most %2 pixels along the line")
+                           .arg(name)
+                           .arg(kMaxEnvelopeSamples));
   (void)error;
   result.Rasterize();
   line = std::move(result);
@@ -221,12 +230,14 @@ bool ParseObject(const QJsonObject& root, const QString& baseDir, TDesign& d, QS
                      QStringLiteral("envelope"), QStringLiteral("contour"), QStringLiteral("border3d"),
                      QStringLiteral("shadow"), QStringLiteral("frame")}))
     return false;
-  if (top.has(QStringLiteral("format")) && top.value(QStringLiteral("format")).toString() != QLatin1String("zintara-design"))
+  if (top.has(QStringLiteral("format")) &&
+      top.value(QStringLiteral("format")).toString() != QLatin1String("zintara-design"))
     return top.fail(QStringLiteral("format must be \"zintara-design\""));
   int version = kDesignVersion;
   if (!top.integer(QStringLiteral("version"), TIntRange{1, 1000000, 1}, version)) return false;
   if (version > kDesignVersion)
-    return top.fail(QStringLiteral("version %1 is newer than this program reads (%2)").arg(version).arg(kDesignVersion));
+    return top.fail(
+        QStringLiteral("version %1 is newer than this program reads (%2)").arg(version).arg(kDesignVersion));
 
   TSettings& s = d.settings;
   QJsonObject obj;
@@ -248,7 +259,8 @@ bool ParseObject(const QJsonObject& root, const QString& baseDir, TDesign& d, QS
                      QStringLiteral("bold"), QStringLiteral("italic"), QStringLiteral("align")}) ||
         !r.text(QStringLiteral("font"), s.text.fontName) ||
         !r.integer(QStringLiteral("fontHeight"), ranges::FontHeight, s.text.fontHeight) ||
-        !r.boolean(QStringLiteral("bold"), s.text.bold) || !r.boolean(QStringLiteral("italic"), s.text.italic) ||
+        !r.boolean(QStringLiteral("bold"), s.text.bold) ||
+        !r.boolean(QStringLiteral("italic"), s.text.italic) ||
         !r.choice(QStringLiteral("align"), kAlignNames, s.text.align))
       return false;
     if (r.has(QStringLiteral("lines"))) {
@@ -318,18 +330,21 @@ bool ParseObject(const QJsonObject& root, const QString& baseDir, TDesign& d, QS
     int preset = -1;
     if (!r.integer(QStringLiteral("preset"), TIntRange{0, kBevelPresetCount - 1, 0}, preset)) return false;
     if (preset >= 0) ApplyBevelPreset(b, preset);  // first, so explicit keys override it
-    if (!r.onlyKeys({QStringLiteral("preset"), QStringLiteral("enabled"), QStringLiteral("angle"), QStringLiteral("width"),
-                     QStringLiteral("candlepower"), QStringLiteral("profile1"), QStringLiteral("profile2"),
-                     QStringLiteral("background1"), QStringLiteral("background2"), QStringLiteral("inverse"),
-                     QStringLiteral("fixedWidth"), QStringLiteral("threeRays")}) ||
-        !r.boolean(QStringLiteral("enabled"), b.on) || !r.integer(QStringLiteral("angle"), ranges::BevelAngle, b.angle) ||
+    if (!r.onlyKeys({QStringLiteral("preset"), QStringLiteral("enabled"), QStringLiteral("angle"),
+                     QStringLiteral("width"), QStringLiteral("candlepower"), QStringLiteral("profile1"),
+                     QStringLiteral("profile2"), QStringLiteral("background1"), QStringLiteral("background2"),
+                     QStringLiteral("inverse"), QStringLiteral("fixedWidth"), QStringLiteral("threeRays")}) ||
+        !r.boolean(QStringLiteral("enabled"), b.on) ||
+        !r.integer(QStringLiteral("angle"), ranges::BevelAngle, b.angle) ||
         !r.integer(QStringLiteral("width"), ranges::BevelWidth, b.width) ||
         !r.integer(QStringLiteral("candlepower"), ranges::Candlepower, b.candlepower) ||
         !r.choice(QStringLiteral("profile1"), kProfileNames, b.profile1) ||
         !r.choice(QStringLiteral("profile2"), kProfileNames, b.profile2) ||
         !r.boolean(QStringLiteral("background1"), b.background1) ||
-        !r.boolean(QStringLiteral("background2"), b.background2) || !r.boolean(QStringLiteral("inverse"), b.inverse) ||
-        !r.boolean(QStringLiteral("fixedWidth"), b.fixedWidth) || !r.boolean(QStringLiteral("threeRays"), b.threeRays))
+        !r.boolean(QStringLiteral("background2"), b.background2) ||
+        !r.boolean(QStringLiteral("inverse"), b.inverse) ||
+        !r.boolean(QStringLiteral("fixedWidth"), b.fixedWidth) ||
+        !r.boolean(QStringLiteral("threeRays"), b.threeRays))
       return false;
   }
 
@@ -340,9 +355,9 @@ bool ParseObject(const QJsonObject& root, const QString& baseDir, TDesign& d, QS
     int preset = -1;
     if (!r.integer(QStringLiteral("preset"), TIntRange{0, kShadowPresetCount - 1, 0}, preset)) return false;
     if (preset >= 0) ApplyShadowPreset(sh, preset);  // first, so explicit keys override it
-    if (!r.onlyKeys({QStringLiteral("preset"), QStringLiteral("enabled"), QStringLiteral("colour"), QStringLiteral("density"),
-                     QStringLiteral("softness"), QStringLiteral("direction"), QStringLiteral("right"),
-                     QStringLiteral("bottom")}) ||
+    if (!r.onlyKeys({QStringLiteral("preset"), QStringLiteral("enabled"), QStringLiteral("colour"),
+                     QStringLiteral("density"), QStringLiteral("softness"), QStringLiteral("direction"),
+                     QStringLiteral("right"), QStringLiteral("bottom")}) ||
         !r.boolean(QStringLiteral("enabled"), sh.on) || !r.colour(QStringLiteral("colour"), sh.colour) ||
         !r.integer(QStringLiteral("density"), ranges::Density, sh.density) ||
         !r.integer(QStringLiteral("softness"), ranges::Softness, sh.softness) ||
@@ -369,7 +384,8 @@ bool ParseObject(const QJsonObject& root, const QString& baseDir, TDesign& d, QS
         !r.integer(QStringLiteral("style"), ranges::FrameStyle, f.style) ||
         !r.boolean(QStringLiteral("overText"), f.overText) ||
         !r.integer(QStringLiteral("width"), ranges::FrameWidth, f.width) ||
-        !r.integer(QStringLiteral("height"), ranges::FrameHeight, f.height) || !r.colour(QStringLiteral("colour"), f.colour))
+        !r.integer(QStringLiteral("height"), ranges::FrameHeight, f.height) ||
+        !r.colour(QStringLiteral("colour"), f.colour))
       return false;
   }
   return true;
@@ -382,7 +398,8 @@ QJsonArray LineToJson(const TLine& line) {
 }
 
 QJsonObject SurfaceToJson(const TSurfaceSettings& s) {
-  QJsonObject o{{QStringLiteral("kind"), SurfaceKindName(s.kind)}, {QStringLiteral("colour"), ColourName(s.colour)}};
+  QJsonObject o{{QStringLiteral("kind"), SurfaceKindName(s.kind)},
+                {QStringLiteral("colour"), ColourName(s.colour)}};
   if (!s.file.isEmpty())
     o.insert(QStringLiteral("texture"), s.file);
   else if (s.galleryIndex >= 0)
@@ -411,7 +428,9 @@ bool ParseDesign(const QByteArray& json, const QString& baseDir, TDesign& out, Q
   const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
   if (doc.isNull()) {
     if (error)
-      *error = QStringLiteral("not a valid design file: %1 at byte %2").arg(parseError.errorString()).arg(parseError.offset);
+      *error = QStringLiteral("not a valid design file: %1 at byte %2")
+                   .arg(parseError.errorString())
+                   .arg(parseError.offset);
     return false;
   }
   if (!doc.isObject()) {
@@ -450,36 +469,33 @@ QByteArray DesignToJson(const TDesign& d) {
   QJsonObject root{
       {QStringLiteral("format"), QStringLiteral("zintara-design")},
       {QStringLiteral("version"), kDesignVersion},
-      {QStringLiteral("picture"), QJsonObject{{QStringLiteral("width"), s.width}, {QStringLiteral("height"), s.height}}},
-      {QStringLiteral("text"),
-       QJsonObject{{QStringLiteral("lines"), lines},
-                   {QStringLiteral("font"), s.text.fontName},
-                   {QStringLiteral("fontHeight"), s.text.fontHeight},
-                   {QStringLiteral("bold"), s.text.bold},
-                   {QStringLiteral("italic"), s.text.italic},
-                   {QStringLiteral("align"), AlignName(s.text.align)}}},
+      {QStringLiteral("picture"),
+       QJsonObject{{QStringLiteral("width"), s.width}, {QStringLiteral("height"), s.height}}},
+      {QStringLiteral("text"), QJsonObject{{QStringLiteral("lines"), lines},
+                                           {QStringLiteral("font"), s.text.fontName},
+                                           {QStringLiteral("fontHeight"), s.text.fontHeight},
+                                           {QStringLiteral("bold"), s.text.bold},
+                                           {QStringLiteral("italic"), s.text.italic},
+                                           {QStringLiteral("align"), AlignName(s.text.align)}}},
       {QStringLiteral("letters"), SurfaceToJson(s.letters)},
       {QStringLiteral("background"), SurfaceToJson(s.background)},
-      {QStringLiteral("envelope"),
-       QJsonObject{{QStringLiteral("top"), LineToJson(d.top)},
-                   {QStringLiteral("bottom"), LineToJson(d.bottom)},
-                   {QStringLiteral("spiralWindings"), s.spiral}}},
-      {QStringLiteral("contour"),
-       QJsonObject{{QStringLiteral("mode"), ContourModeName(s.contour.mode)},
-                   {QStringLiteral("strength"), s.contour.strength},
-                   {QStringLiteral("count"), s.contour.count}}},
-      {QStringLiteral("border3d"),
-       QJsonObject{{QStringLiteral("enabled"), s.bevel.on},
-                   {QStringLiteral("angle"), s.bevel.angle},
-                   {QStringLiteral("width"), s.bevel.width},
-                   {QStringLiteral("candlepower"), s.bevel.candlepower},
-                   {QStringLiteral("profile1"), ProfileName(s.bevel.profile1)},
-                   {QStringLiteral("profile2"), ProfileName(s.bevel.profile2)},
-                   {QStringLiteral("background1"), s.bevel.background1},
-                   {QStringLiteral("background2"), s.bevel.background2},
-                   {QStringLiteral("inverse"), s.bevel.inverse},
-                   {QStringLiteral("fixedWidth"), s.bevel.fixedWidth},
-                   {QStringLiteral("threeRays"), s.bevel.threeRays}}},
+      {QStringLiteral("envelope"), QJsonObject{{QStringLiteral("top"), LineToJson(d.top)},
+                                               {QStringLiteral("bottom"), LineToJson(d.bottom)},
+                                               {QStringLiteral("spiralWindings"), s.spiral}}},
+      {QStringLiteral("contour"), QJsonObject{{QStringLiteral("mode"), ContourModeName(s.contour.mode)},
+                                              {QStringLiteral("strength"), s.contour.strength},
+                                              {QStringLiteral("count"), s.contour.count}}},
+      {QStringLiteral("border3d"), QJsonObject{{QStringLiteral("enabled"), s.bevel.on},
+                                               {QStringLiteral("angle"), s.bevel.angle},
+                                               {QStringLiteral("width"), s.bevel.width},
+                                               {QStringLiteral("candlepower"), s.bevel.candlepower},
+                                               {QStringLiteral("profile1"), ProfileName(s.bevel.profile1)},
+                                               {QStringLiteral("profile2"), ProfileName(s.bevel.profile2)},
+                                               {QStringLiteral("background1"), s.bevel.background1},
+                                               {QStringLiteral("background2"), s.bevel.background2},
+                                               {QStringLiteral("inverse"), s.bevel.inverse},
+                                               {QStringLiteral("fixedWidth"), s.bevel.fixedWidth},
+                                               {QStringLiteral("threeRays"), s.bevel.threeRays}}},
       {QStringLiteral("shadow"),
        QJsonObject{{QStringLiteral("enabled"), s.shadow.on},
                    {QStringLiteral("colour"), ColourName(s.shadow.colour)},
@@ -488,12 +504,11 @@ QByteArray DesignToJson(const TDesign& d) {
                    {QStringLiteral("direction"), kShadowDirections[std::clamp(s.shadow.direction, 0, 2)]},
                    {QStringLiteral("right"), s.shadow.right},
                    {QStringLiteral("bottom"), s.shadow.bottom}}},
-      {QStringLiteral("frame"),
-       QJsonObject{{QStringLiteral("style"), s.frame.style},
-                   {QStringLiteral("overText"), s.frame.overText},
-                   {QStringLiteral("width"), s.frame.width},
-                   {QStringLiteral("height"), s.frame.height},
-                   {QStringLiteral("colour"), ColourName(s.frame.colour)}}},
+      {QStringLiteral("frame"), QJsonObject{{QStringLiteral("style"), s.frame.style},
+                                            {QStringLiteral("overText"), s.frame.overText},
+                                            {QStringLiteral("width"), s.frame.width},
+                                            {QStringLiteral("height"), s.frame.height},
+                                            {QStringLiteral("colour"), ColourName(s.frame.colour)}}},
   };
   return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
@@ -515,7 +530,9 @@ bool LoadSurfaceTexture(const TSurfaceSettings& s, const char* key, const std::v
     QString why;
     OpenDib(d, s.file, 0, nullptr, &why);
     if (!d.Bits) {
-      if (error) *error = QStringLiteral("%1 (%2: %3)").arg(QString::fromLatin1(msg::kCouldNotOpenPicture), s.file, why);
+      if (error)
+        *error =
+            QStringLiteral("%1 (%2: %3)").arg(QString::fromLatin1(msg::kCouldNotOpenPicture), s.file, why);
       return false;
     }
     target.reset(d);

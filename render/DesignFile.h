@@ -21,7 +21,7 @@ inline constexpr int kMaxCoordinate = 100000;
 
 struct TDesign {
   TSettings settings;
-  TLine top;     // vertices as in the file, rasterised
+  TLine top;  // vertices as in the file, rasterised
   TLine bottom;
   bool hasEnvelope = false;  // false: the start envelope of the picture size
 };

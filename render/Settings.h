@@ -9,11 +9,15 @@
 
 // A colour value with red in the lowest byte, then green, then blue.
 using TColor = uint32_t;
-constexpr TColor MakeColor(int r, int g, int b) { return TColor(r & 0xff) | TColor(g & 0xff) << 8 | TColor(b & 0xff) << 16; }
+constexpr TColor MakeColor(int r, int g, int b) {
+  return TColor(r & 0xff) | TColor(g & 0xff) << 8 | TColor(b & 0xff) << 16;
+}
 struct TRgb {
   uint8_t red, green, blue;
 };
-constexpr TRgb SplitColor(TColor c) { return {uint8_t(c & 0xff), uint8_t((c >> 8) & 0xff), uint8_t((c >> 16) & 0xff)}; }
+constexpr TRgb SplitColor(TColor c) {
+  return {uint8_t(c & 0xff), uint8_t((c >> 8) & 0xff), uint8_t((c >> 16) & 0xff)};
+}
 
 inline constexpr TColor kBlue = MakeColor(0, 0, 255);
 inline constexpr TColor kWhite = MakeColor(255, 255, 255);
@@ -29,23 +33,23 @@ struct TRealRange {
 };
 
 namespace ranges {
-inline constexpr TIntRange Align{0, 2, 0};         // AusrichtBox
-inline constexpr TRealRange Spiral{0.6, 10, 1.5, 0.1};  // SpiralEd
-inline constexpr TIntRange ContourMode{0, 2, 0};   // NoDeform, SinDeform, RandDeform
-inline constexpr TIntRange Strength{1, 100, 20};   // StarkEd
-inline constexpr TIntRange Count{1, 100, 5};       // AnzahlEd
-inline constexpr TIntRange BevelAngle{-180, 180, -45};  // KWinkEd
-inline constexpr TIntRange BevelWidth{1, 100, 100};     // KBreiteEd
-inline constexpr TIntRange Candlepower{1, 500, 100};    // KLichtEd
-inline constexpr TIntRange Profile{0, 3, 2};            // Profil1Box, Profil2Box
-inline constexpr TIntRange Density{1, 100, 15};         // SDeckEd
-inline constexpr TIntRange Softness{0, 30, 0};          // SWeichEd
-inline constexpr TIntRange ShadowDirection{0, 2, 0};    // SRichtBox: "0°", "-45°", "45°"
+inline constexpr TIntRange Align{0, 2, 0};               // AusrichtBox
+inline constexpr TRealRange Spiral{0.6, 10, 1.5, 0.1};   // SpiralEd
+inline constexpr TIntRange ContourMode{0, 2, 0};         // NoDeform, SinDeform, RandDeform
+inline constexpr TIntRange Strength{1, 100, 20};         // StarkEd
+inline constexpr TIntRange Count{1, 100, 5};             // AnzahlEd
+inline constexpr TIntRange BevelAngle{-180, 180, -45};   // KWinkEd
+inline constexpr TIntRange BevelWidth{1, 100, 100};      // KBreiteEd
+inline constexpr TIntRange Candlepower{1, 500, 100};     // KLichtEd
+inline constexpr TIntRange Profile{0, 3, 2};             // Profil1Box, Profil2Box
+inline constexpr TIntRange Density{1, 100, 15};          // SDeckEd
+inline constexpr TIntRange Softness{0, 30, 0};           // SWeichEd
+inline constexpr TIntRange ShadowDirection{0, 2, 0};     // SRichtBox: "0°", "-45°", "45°"
 inline constexpr TIntRange ShadowOffset{-100, 100, 10};  // SRightEd, SBottomEd
 inline constexpr TIntRange FrameWidth{0, 100, 20};       // RBreitEd
 inline constexpr TIntRange FrameHeight{0, 100, 75};      // RHochEd
 inline constexpr TIntRange FrameStyle{0, 4, 0};          // 0 = no frame
-inline constexpr TIntRange FontHeight{-500, -1, -16};     // the memo font: character height, negative
+inline constexpr TIntRange FontHeight{-500, -1, -16};    // the memo font: character height, negative
 inline constexpr TIntRange PictureSide{10, 9999, 0};     // width and height of the picture
 inline constexpr int kStartWidth = 450;
 inline constexpr int kStartHeight = 200;

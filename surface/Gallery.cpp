@@ -22,10 +22,9 @@ std::vector<TDibOwner> LoadTextureGallery(const QString& dir, const std::functio
   // QDir::CaseSensitive the pattern ignores case. Sorted by name, ignoring
   // case: Linux lists a folder in no stable order, and a design names its
   // texture by gallery index, so the order must be the same on every machine.
-  const QStringList names =
-      folder.entryList({QStringLiteral("tex*.gif")},
-                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                       QDir::Name | QDir::IgnoreCase);
+  const QStringList names = folder.entryList(
+      {QStringLiteral("tex*.gif")}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+      QDir::Name | QDir::IgnoreCase);
   for (const QString& name : names) {
     if (betweenFiles) betweenFiles();
     const QString path = folder.filePath(name);

@@ -18,7 +18,8 @@ class TestCli : public QObject {
     QProcess p;
     p.start(QStringLiteral(ZINTARA_EXE), args);
     if (!p.waitForFinished(60000)) return {-1, {}, QStringLiteral("timed out")};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
   }
 
   QString write(const QString& name, const QByteArray& bytes) {
@@ -51,8 +52,9 @@ class TestCli : public QObject {
   void renderWritesEveryFormatAtTheRequestedSize() {
     QFETCH(QString, name);
     const QString out = dir.filePath(name);
-    const Run r = zintara({QStringLiteral("render"), QStringLiteral("-o"), out, QStringLiteral("--size"),
-                           QStringLiteral("300x120"), QStringLiteral("--text"), QStringLiteral("Hi\\nthere")});
+    const Run r =
+        zintara({QStringLiteral("render"), QStringLiteral("-o"), out, QStringLiteral("--size"),
+                 QStringLiteral("300x120"), QStringLiteral("--text"), QStringLiteral("Hi\\nthere")});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(QImage(out).size(), QSize(300, 120));
   }
@@ -63,31 +65,39 @@ class TestCli : public QObject {
     QTest::addColumn<int>("code");
     const QString bad = write(QStringLiteral("bad.json"), R"({"shadow": {"softness": 31}})");
     const QString unknown = write(QStringLiteral("unknown.json"), R"({"shade": 1})");
-    const QString noTex =
-        write(QStringLiteral("notex.json"), R"({"letters": {"kind": "ownTexture", "texture": "no-such.gif"}})");
-    const QString badIndex = write(QStringLiteral("badindex.json"), R"({"letters": {"kind": "texture", "texture": 999}})");
+    const QString noTex = write(QStringLiteral("notex.json"),
+                                R"({"letters": {"kind": "ownTexture", "texture": "no-such.gif"}})");
+    const QString badIndex =
+        write(QStringLiteral("badindex.json"), R"({"letters": {"kind": "texture", "texture": 999}})");
     const QString out = dir.filePath(QStringLiteral("never.png"));
     QTest::newRow("range") << QStringList{QStringLiteral("render"), bad, QStringLiteral("-o"), out}
-                           << QStringLiteral("shadow.softness must be a whole number from 0 to 30 (got 31)") << 1;
+                           << QStringLiteral("shadow.softness must be a whole number from 0 to 30 (got 31)")
+                           << 1;
     QTest::newRow("unknown key") << QStringList{QStringLiteral("render"), unknown, QStringLiteral("-o"), out}
                                  << QStringLiteral("unknown key \"shade\"") << 1;
     QTest::newRow("texture") << QStringList{QStringLiteral("render"), noTex, QStringLiteral("-o"), out}
                              << QStringLiteral("Could not open picture.") << 1;
-    QTest::newRow("gallery index") << QStringList{QStringLiteral("render"), badIndex, QStringLiteral("-o"), out}
-                                   << QStringLiteral("letters.texture: gallery index 999 is out of range") << 1;
-    QTest::newRow("missing design") << QStringList{QStringLiteral("render"), dir.filePath(QStringLiteral("none.json")),
+    QTest::newRow("gallery index") << QStringList{QStringLiteral("render"), badIndex, QStringLiteral("-o"),
+                                                  out}
+                                   << QStringLiteral("letters.texture: gallery index 999 is out of range")
+                                   << 1;
+    QTest::newRow("missing design") << QStringList{QStringLiteral("render"),
+                                                   dir.filePath(QStringLiteral("none.json")),
                                                    QStringLiteral("-o"), out}
                                     << QStringLiteral("cannot read the design file") << 1;
-    QTest::newRow("format") << QStringList{QStringLiteral("render"), QStringLiteral("-o"), dir.filePath(QStringLiteral("x.xyz"))}
+    QTest::newRow("format") << QStringList{QStringLiteral("render"), QStringLiteral("-o"),
+                                           dir.filePath(QStringLiteral("x.xyz"))}
                             << QStringLiteral("unknown picture format") << 1;
     QTest::newRow("unwritable") << QStringList{QStringLiteral("render"), QStringLiteral("-o"),
                                                dir.filePath(QStringLiteral("no/such/folder/x.png"))}
                                 << QStringLiteral("cannot write") << 1;
-    QTest::newRow("size") << QStringList{QStringLiteral("render"), QStringLiteral("-o"), out, QStringLiteral("--size"),
-                                         QStringLiteral("5x5")}
+    QTest::newRow("size") << QStringList{QStringLiteral("render"), QStringLiteral("-o"), out,
+                                         QStringLiteral("--size"), QStringLiteral("5x5")}
                           << QStringLiteral("--size must be WxH with each side from 10 to 9999") << 2;
-    QTest::newRow("no output") << QStringList{QStringLiteral("render")} << QStringLiteral("render needs -o") << 2;
-    QTest::newRow("option") << QStringList{QStringLiteral("render"), QStringLiteral("--fast"), QStringLiteral("-o"), out}
+    QTest::newRow("no output") << QStringList{QStringLiteral("render")} << QStringLiteral("render needs -o")
+                               << 2;
+    QTest::newRow("option") << QStringList{QStringLiteral("render"), QStringLiteral("--fast"),
+                                           QStringLiteral("-o"), out}
                             << QStringLiteral("unknown option --fast") << 2;
   }
   void badInputWritesNothing() {

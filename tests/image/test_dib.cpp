@@ -5,9 +5,16 @@
 #include "support/DibTestUtil.h"
 
 TEST(DibColorCount, IsTwoToTheBitCountIn32Bits) {
-  const struct { int bits; int32_t colours; } cases[] = {{1, 2}, {4, 16}, {8, 256}, {24, 16777216}, {32, 0}};
+  const struct {
+    int bits;
+    int32_t colours;
+  } cases[] = {{1, 2}, {4, 16}, {8, 256}, {24, 16777216}, {32, 0}};
   for (const auto& c : cases) {
-    TDibOwner d([&] { TDib t; newdib(t, 3, 2, c.bits, nullptr, 0); return t; }());
+    TDibOwner d([&] {
+      TDib t;
+      newdib(t, 3, 2, c.bits, nullptr, 0);
+      return t;
+    }());
     ASSERT_TRUE(d) << c.bits;
     EXPECT_EQ(DibColorCount(*d), c.colours) << c.bits;
     EXPECT_EQ(DibTableSize(*d), c.bits <= 8 ? c.colours : 0) << c.bits;
@@ -15,8 +22,10 @@ TEST(DibColorCount, IsTwoToTheBitCountIn32Bits) {
 }
 
 TEST(Newdib, RowsArePaddedToFourAndStartAtZero) {
-  const struct { int w, bits, rowBytes; } cases[] = {
-      {1, 24, 4}, {2, 24, 8}, {3, 24, 12}, {5, 24, 16}, {1, 8, 4}, {5, 8, 8}, {9, 4, 8}, {33, 1, 8}, {3, 32, 12}};
+  const struct {
+    int w, bits, rowBytes;
+  } cases[] = {{1, 24, 4}, {2, 24, 8}, {3, 24, 12}, {5, 24, 16}, {1, 8, 4},
+               {5, 8, 8},  {9, 4, 8},  {33, 1, 8},  {3, 32, 12}};
   for (const auto& c : cases) {
     TDib d;
     newdib(d, c.w, 7, c.bits, nullptr, 0);
@@ -45,9 +54,11 @@ TEST(Newdib, CopiesTheRequestedColourEntries) {
 }
 
 TEST(Newdib, AbsurdSizesGiveNoPicture) {
-  const struct { int w, h, bits; } cases[] = {{0, 10, 24},      {10, 0, 24},          {-5, 10, 24},
-                                              {10, -5, 24},     {60000, 60000, 24},   {kMaxDibSide + 1, 1, 24},
-                                              {30000, 30000, 32}, {10, 10, 7},        {INT32_MAX, INT32_MAX, 24}};
+  const struct {
+    int w, h, bits;
+  } cases[] = {{0, 10, 24},        {10, 0, 24},        {-5, 10, 24},
+               {10, -5, 24},       {60000, 60000, 24}, {kMaxDibSide + 1, 1, 24},
+               {30000, 30000, 32}, {10, 10, 7},        {INT32_MAX, INT32_MAX, 24}};
   for (const auto& c : cases) {
     TDib d;
     newdib(d, c.w, c.h, c.bits, nullptr, 0);

@@ -78,9 +78,14 @@ TEST(DibFilter, OutOfMemoryLeavesThePictureAndSaysSo) {
 }
 
 TEST(DibFilter, MatchesTheLiteralFiveByFiveLoopOnRandomPictures) {
-  const struct { int w, h; } sizes[] = {{1, 1}, {2, 7}, {7, 2}, {3, 3}, {5, 1}, {1, 6}, {13, 11}, {31, 17}, {64, 3}};
-  TDibFilter sharpen{3, 10, {{{0, 0, -1, 0, 0}, {0, -1, -2, -1, 0}, {-1, -2, 19, -2, -1}, {0, -1, -2, -1, 0},
-                               {0, 0, -1, 0, 0}}}, "test"};
+  const struct {
+    int w, h;
+  } sizes[] = {{1, 1}, {2, 7}, {7, 2}, {3, 3}, {5, 1}, {1, 6}, {13, 11}, {31, 17}, {64, 3}};
+  TDibFilter sharpen{
+      3,
+      10,
+      {{{0, 0, -1, 0, 0}, {0, -1, -2, -1, 0}, {-1, -2, 19, -2, -1}, {0, -1, -2, -1, 0}, {0, 0, -1, 0, 0}}},
+      "test"};
   TDibFilter doubleBox = SoftenFilter;
   for (int k = 1; k <= 3; ++k)
     for (int c = 1; c <= 3; ++c) doubleBox.Matrix[size_t(k)][size_t(c)] = 2;

@@ -183,7 +183,10 @@ TEST(OpenDib, BadFilesFailCleanly) {
   QFile gifFile(DataFile("tiny.gif"));
   gifFile.open(QIODevice::ReadOnly);
   const QByteArray gif = gifFile.readAll();
-  const struct { const char* name; QByteArray bytes; } files[] = {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } files[] = {
       {"empty.png", QByteArray()},
       {"truncated.png", png.left(png.size() / 3)},
       {"truncated.jpg", jpg.left(40)},
@@ -218,14 +221,18 @@ TEST(GetDIBOpenFilter, ListsExactlyWhatTheReadersRead) {
   for (const QByteArray& f : QImageReader::supportedImageFormats())
     expected << QStringLiteral("*.") + QString::fromLatin1(f).toLower();
   EXPECT_EQ(listed, expected);
-  for (const char* must : {"*.gif", "*.jpg", "*.jpeg", "*.png", "*.bmp"}) EXPECT_TRUE(listed.contains(must)) << must;
+  for (const char* must : {"*.gif", "*.jpg", "*.jpeg", "*.png", "*.bmp"})
+    EXPECT_TRUE(listed.contains(must)) << must;
   const QString qt = DibOpenFilterForQt(filter);
   EXPECT_TRUE(qt.startsWith(QStringLiteral("All pictures (*.")));
   EXPECT_TRUE(qt.contains(QStringLiteral(";;GIF pictures (*.gif)")));
 }
 
 TEST(Pixels, GetAndSetEveryDepthInMemoryRowOrder) {
-  const struct { int bits; uint32_t value; } cases[] = {{1, 1}, {4, 0xa}, {8, 0xc3}, {24, 0x123456}, {32, 0x89abcdef}};
+  const struct {
+    int bits;
+    uint32_t value;
+  } cases[] = {{1, 1}, {4, 0xa}, {8, 0xc3}, {24, 0x123456}, {32, 0x89abcdef}};
   for (const auto& c : cases) {
     TDib d;
     newdib(d, 9, 3, c.bits, nullptr, 0);

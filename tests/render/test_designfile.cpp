@@ -79,7 +79,8 @@ TEST(DesignFile, ReadsNamesAndResolvesRelativeTexturePaths) {
   EXPECT_EQ(d.settings.contour.mode, 1);
   EXPECT_EQ(d.settings.bevel.profile1, 3);
   EXPECT_EQ(d.settings.shadow.direction, 1);
-  EXPECT_EQ(d.settings.letters.file, QDir(QStringLiteral("/base")).absoluteFilePath(QStringLiteral("tex/a.gif")));
+  EXPECT_EQ(d.settings.letters.file,
+            QDir(QStringLiteral("/base")).absoluteFilePath(QStringLiteral("tex/a.gif")));
   EXPECT_EQ(d.settings.background.galleryIndex, 3);
 }
 
@@ -104,26 +105,37 @@ TEST(DesignFile, ResizeScalesTheEnvelopeTruncating) {
 }
 
 TEST(DesignFile, BadInputNamesTheKeyAndTheRange) {
-  const struct { const char* json; const char* message; } cases[] = {
+  const struct {
+    const char* json;
+    const char* message;
+  } cases[] = {
       {R"({"colour": 1})", R"(unknown key "colour")"},
       {R"({"shadow": {"densty": 5}})", R"(unknown key "shadow.densty")"},
       {R"({"shadow": {"density": 150}})", "shadow.density must be a whole number from 1 to 100 (got 150)"},
       {R"({"shadow": {"density": 1.5}})", "shadow.density must be a whole number from 1 to 100 (got 1.5)"},
-      {R"({"shadow": {"density": "10"}})", R"(shadow.density must be a whole number from 1 to 100 (got "10"))"},
-      {R"({"border3d": {"angle": -181}})", "border3d.angle must be a whole number from -180 to 180 (got -181)"},
+      {R"({"shadow": {"density": "10"}})",
+       R"(shadow.density must be a whole number from 1 to 100 (got "10"))"},
+      {R"({"border3d": {"angle": -181}})",
+       "border3d.angle must be a whole number from -180 to 180 (got -181)"},
       {R"({"picture": {"width": 9}})", "picture.width must be a whole number from 10 to 9999 (got 9)"},
-      {R"({"envelope": {"spiralWindings": 0.5}})", "envelope.spiralWindings must be a number from 0.6 to 10 (got 0.5)"},
+      {R"({"envelope": {"spiralWindings": 0.5}})",
+       "envelope.spiralWindings must be a number from 0.6 to 10 (got 0.5)"},
       {R"({"text": {"bold": "yes"}})", R"(text.bold must be true or false (got "yes"))"},
-      {R"({"text": {"align": "middle"}})", R"(text.align must be one of "left", "centred", "right" (got "middle"))"},
+      {R"({"text": {"align": "middle"}})",
+       R"(text.align must be one of "left", "centred", "right" (got "middle"))"},
       {R"({"text": {"lines": ["a", 3]}})", "text.lines must be a list of texts"},
-      {R"({"letters": {"colour": "blue"}})", R"(letters.colour must be a colour written "#rrggbb" (got "blue"))"},
-      {R"({"letters": {"kind": "ownTexture"}})", R"(letters.texture needs a picture file's path for the kind "ownTexture")"},
-      {R"({"letters": {"texture": -1}})", "letters.texture must be a gallery index from 0 or a picture file's path (got -1)"},
+      {R"({"letters": {"colour": "blue"}})",
+       R"(letters.colour must be a colour written "#rrggbb" (got "blue"))"},
+      {R"({"letters": {"kind": "ownTexture"}})",
+       R"(letters.texture needs a picture file's path for the kind "ownTexture")"},
+      {R"({"letters": {"texture": -1}})",
+       "letters.texture must be a gallery index from 0 or a picture file's path (got -1)"},
       {R"({"shadow": {"direction": 90}})", "shadow.direction must be 0, -45 or 45 (got 90)"},
       {R"({"frame": {"style": 5}})", "frame.style must be a whole number from 0 to 4 (got 5)"},
       {R"({"frame": []})", "frame must be an object (got a list)"},
       {R"({"envelope": {"top": [[0, 0], [5, 5]]}})", R"(envelope needs both "top" and "bottom")"},
-      {R"({"envelope": {"top": [[0, 0], [5]], "bottom": []}})", "envelope.top[1] must be a point [x, y] of whole numbers from -100000 to 100000"},
+      {R"({"envelope": {"top": [[0, 0], [5]], "bottom": []}})",
+       "envelope.top[1] must be a point [x, y] of whole numbers from -100000 to 100000"},
       {R"({"envelope": {"top": [[0, 0], [100000, 0], [-100000, 0], [100000, 0], [-100000, 0], [100000, 0], [-100000, 0]], "bottom": []}})",
        "envelope.top is too long: at most 1000000 pixels along the line"},
       {R"({"version": 2})", "version 2 is newer than this program reads (1)"},
@@ -164,11 +176,11 @@ TEST(DesignFile, PresetsComeFirstAndExplicitKeysOverrideThem) {
   EXPECT_TRUE(d.settings.bevel.on);
   EXPECT_EQ(d.settings.bevel.candlepower, 300);  // from preset 2
   EXPECT_FALSE(d.settings.bevel.threeRays);
-  EXPECT_EQ(d.settings.bevel.angle, 30);          // explicit
+  EXPECT_EQ(d.settings.bevel.angle, 30);  // explicit
   EXPECT_TRUE(d.settings.shadow.on);
-  EXPECT_EQ(d.settings.shadow.bottom, -10);       // from preset 3
+  EXPECT_EQ(d.settings.shadow.bottom, -10);  // from preset 3
   EXPECT_EQ(d.settings.shadow.softness, 2);
-  EXPECT_EQ(d.settings.shadow.density, 40);       // explicit
+  EXPECT_EQ(d.settings.shadow.density, 40);  // explicit
   EXPECT_EQ(d.settings.frame.style, 4);
 }
 
@@ -178,7 +190,8 @@ TEST(DesignFile, EnvelopePresetFollowsThePictureSizeUnlessLinesAreGiven) {
   EXPECT_TRUE(d.hasEnvelope);
   EXPECT_EQ(d.top.GetPoint(0), (TPoint{32, 24}));
   EXPECT_EQ(d.bottom.GetPoint(1), (TPoint{608, 456}));
-  ASSERT_TRUE(Parse(R"({"envelope": {"preset": 19, "top": [[1, 2], [3, 4]], "bottom": [[5, 6], [7, 8]]}})", d));
+  ASSERT_TRUE(
+      Parse(R"({"envelope": {"preset": 19, "top": [[1, 2], [3, 4]], "bottom": [[5, 6], [7, 8]]}})", d));
   EXPECT_EQ(d.top.Count(), 2);
   EXPECT_EQ(d.bottom.GetPoint(1), (TPoint{7, 8}));
   EXPECT_EQ(ParseError(R"({"envelope": {"preset": 27}})").toStdString(),

@@ -29,7 +29,8 @@ inline TDibOwner SolidDib24(int w, int h, uint8_t b, uint8_t g, uint8_t r) {
 
 // Pixel bytes only: row padding is not part of the picture.
 inline bool SamePixels(const TDib& a, const TDib& b) {
-  if (DibWidth(a) != DibWidth(b) || DibHeight(a) != DibHeight(b) || DibBitCount(a) != DibBitCount(b)) return false;
+  if (DibWidth(a) != DibWidth(b) || DibHeight(a) != DibHeight(b) || DibBitCount(a) != DibBitCount(b))
+    return false;
   const size_t n = (size_t(DibWidth(a)) * size_t(DibBitCount(a)) + 7) / 8;
   for (int y = 0; y < DibHeight(a); ++y)
     if (std::memcmp(a.Bits + y * a.RowBytes, b.Bits + y * b.RowBytes, n) != 0) return false;

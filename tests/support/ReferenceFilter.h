@@ -18,7 +18,8 @@ inline void ReferenceDibFilter(const TDib& pic, const TDibFilter& f) {
   for (int y = 0; y < h; ++y)
     std::memcpy(work.Bits + (y + 2) * work.RowBytes + 6, pic.Bits + y * pic.RowBytes, size_t(pic.RowBytes));
   // The two lowest and two highest rows repeat the picture's bottom and top lines.
-  for (int y : {0, 1}) std::memcpy(work.Bits + y * work.RowBytes, work.Bits + 2 * work.RowBytes, size_t(work.RowBytes));
+  for (int y : {0, 1})
+    std::memcpy(work.Bits + y * work.RowBytes, work.Bits + 2 * work.RowBytes, size_t(work.RowBytes));
   for (int y : {h + 2, h + 3})
     std::memcpy(work.Bits + y * work.RowBytes, work.Bits + (h + 1) * work.RowBytes, size_t(work.RowBytes));
   for (int y = 0; y < h + 4; ++y) {

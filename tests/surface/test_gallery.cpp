@@ -267,7 +267,10 @@ TEST(Gallery, EntriesAreInNameOrderIgnoringCase) {
   QTemporaryDir dir;
   // Written in an order unlike the name order; the width tells them apart (the
   // loader reads pictures by their content, so PNG bytes serve here).
-  const struct { const char* name; int width; } files[] = {{"tex_c.gif", 3}, {"TEX_A.GIF", 1}, {"tex_b.gif", 2}};
+  const struct {
+    const char* name;
+    int width;
+  } files[] = {{"tex_c.gif", 3}, {"TEX_A.GIF", 1}, {"tex_b.gif", 2}};
   for (const auto& f : files) {
     QImage img(f.width, 1, QImage::Format_RGB32);
     img.fill(Qt::red);
