@@ -44,37 +44,39 @@ void TLine::Rasterize() {
 void TLine::RasterizeSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const size_t start = samples_.size();
   const TPoint end{x2, y2};
-  if (std::abs(x2 - x1) < std::abs(y2 - y1)) {  // Y major; 45 degrees counts as X major
+  // 64-bit differences and error terms: vertices may lie anywhere in 32 bits.
+  const int64_t adx = std::llabs(int64_t(x2) - x1), ady = std::llabs(int64_t(y2) - y1);
+  if (adx < ady) {  // Y major; 45 degrees counts as X major
     if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
     const int32_t step = x2 > x1 ? 1 : -1;
-    const int32_t dy = y2 - y1, ax = std::abs(x2 - x1);
-    int32_t error = 2 * ax - dy;
+    const int64_t dy = ady, ax = adx;
+    int64_t error = 2 * ax - dy;
     int32_t x = x1;
     samples_.push_back({x1, y1});
-    for (int32_t y = y1 + 1; y <= y2; ++y) {
+    for (int64_t y = int64_t(y1) + 1; y <= y2; ++y) {
       if (error >= 0) {
         x += step;
         error += 2 * (ax - dy);
       } else {
         error += 2 * ax;
       }
-      samples_.push_back({x, y});
+      samples_.push_back({x, int32_t(y)});
     }
   } else {
     if (x1 > x2) std::swap(x1, x2), std::swap(y1, y2);
     const int32_t step = y2 > y1 ? 1 : -1;
-    const int32_t dx = x2 - x1, ay = std::abs(y2 - y1);
-    int32_t error = 2 * ay - dx;
+    const int64_t dx = adx, ay = ady;
+    int64_t error = 2 * ay - dx;
     int32_t y = y1;
     samples_.push_back({x1, y1});
-    for (int32_t x = x1 + 1; x <= x2; ++x) {
+    for (int64_t x = int64_t(x1) + 1; x <= x2; ++x) {
       if (error >= 0) {
         y += step;
         error += 2 * (ay - dx);
       } else {
         error += 2 * ay;
       }
-      samples_.push_back({x, y});
+      samples_.push_back({int32_t(x), y});
     }
   }
   // A run generated from the far end is turned round, so samples always run
