@@ -50,37 +50,22 @@ void FillPadded(const TDib& pic, const TDib& work) {
   }
 }
 
-// Sums each byte's 3 x 3 neighbourhood from three column sums per row.
-void BoxPass(const TDib& pic, const TDib& work, int32_t weight, const TDibFilter& f) {
+// Sums each byte's 3 x 3 neighbourhood from three column sums per row and
+// hands the sum to finish. Sum is the lane type: 16 bits hold a plain box.
+template <typename Sum, typename FinishFn>
+void BoxPass(const TDib& pic, const TDib& work, FinishFn finish) {
   const int w = DibWidth(pic), h = DibHeight(pic);
   const int n = 3 * (w + 4);
-  std::vector<int32_t> cols(size_t(n), 0);
+  std::vector<Sum> cols(size_t(n), 0);
   for (int y = 0; y < h; ++y) {
     const uint8_t* r0 = work.Bits + std::ptrdiff_t(y + 1) * work.RowBytes;
     const uint8_t* r1 = r0 + work.RowBytes;
     const uint8_t* r2 = r1 + work.RowBytes;
-    for (int i = 3; i < n - 3; ++i) cols[size_t(i)] = int32_t(r0[i]) + r1[i] + r2[i];
+    Sum* cs = cols.data();
+    for (int i = 3; i < n - 3; ++i) cs[i] = Sum(r0[i] + r1[i] + r2[i]);
     uint8_t* out = pic.Bits + std::ptrdiff_t(y) * pic.RowBytes;
-    const int32_t* c = cols.data() + 6;
-    for (int i = 0; i < 3 * w; ++i) out[i] = Finish((c[i - 3] + c[i] + c[i + 3]) * weight, f);
-  }
-}
-
-// The soften filter itself: a 3 x 3 box over nine. Sums stay below 2296, so
-// 16-bit lanes and a division by a constant suffice and no clamp is needed.
-void SoftenPass(const TDib& pic, const TDib& work) {
-  const int w = DibWidth(pic), h = DibHeight(pic);
-  const int n = 3 * (w + 4);
-  std::vector<uint16_t> cols(size_t(n), 0);
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* r0 = work.Bits + std::ptrdiff_t(y + 1) * work.RowBytes;
-    const uint8_t* r1 = r0 + work.RowBytes;
-    const uint8_t* r2 = r1 + work.RowBytes;
-    uint16_t* cs = cols.data();
-    for (int i = 3; i < n - 3; ++i) cs[i] = uint16_t(r0[i] + r1[i] + r2[i]);
-    uint8_t* out = pic.Bits + std::ptrdiff_t(y) * pic.RowBytes;
-    const uint16_t* c = cs + 6;
-    for (int i = 0; i < 3 * w; ++i) out[i] = uint8_t(uint16_t(c[i - 3] + c[i] + c[i + 3]) / 9u);
+    const Sum* c = cs + 6;
+    for (int i = 0; i < 3 * w; ++i) out[i] = finish(Sum(c[i - 3] + c[i] + c[i + 3]));
   }
 }
 
@@ -116,9 +101,11 @@ bool DibFilter(const TDib& picture, const TDibFilter& filter, TMessage* message)
   FillPadded(picture, work);
   const int32_t weight = BoxWeight(filter);
   if (weight == 1 && filter.Divisor == 9 && filter.Bias == 0) {
-    SoftenPass(picture, work);
+    // The soften filter itself: sums stay below 2296 and their ninth below
+    // 256, so 16-bit lanes and no clamp.
+    BoxPass<uint16_t>(picture, work, [](uint16_t sum) { return uint8_t(sum / 9u); });
   } else if (weight != 0) {
-    BoxPass(picture, work, weight, filter);
+    BoxPass<int32_t>(picture, work, [&](int32_t sum) { return Finish(sum * weight, filter); });
   } else {
     GeneralPass(picture, work, filter);
   }

@@ -33,16 +33,6 @@ QRgb PictureRgb(const TDib& d, int64_t x, int64_t lineFromTop) {
   return qRgb((v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff);
 }
 
-TDibOwner RandomIndexed(int w, int h, int bits, unsigned seed) {
-  TDib d;
-  newdib(d, w, h, bits, nullptr, 0);
-  std::mt19937 rng(seed);
-  for (uint32_t i = 0; i < d.Info->biSizeImage; ++i) d.Bits[i] = uint8_t(rng());
-  for (int i = 0; i < DibTableSize(d); ++i)
-    DibColors(d)[i] = TRgbQuad{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), 0};
-  return TDibOwner(d);
-}
-
 // Checks the row drawing's rule over the whole target: inside the destination
 // rectangle column i shows source column sw*i/dw + sx and row r line
 // sh*r/dh + topRow; everything outside the rectangle is untouched.
@@ -178,7 +168,7 @@ TEST_F(DrawDibTest, ClippedSourceDrawsASmallerDestination) {
 
 TEST_F(DrawDibTest, RowsOutsideThePictureAreBlackOrEntryZero) {
   TDibOwner pic24 = RandomDib24(10, 10, 5);
-  TDibOwner pic8 = RandomIndexed(10, 10, 8, 6);
+  TDibOwner pic8 = RandomDib(10, 10, 8, 6);
   DibColors(*pic8)[0] = TRgbQuad{40, 50, 60, 0};  // entry 0 is not black
   for (const TDib* pic : {&pic24.get(), &pic8.get()}) {
     // 1:2 enlargement of a source window reaching out on every side.
@@ -203,7 +193,7 @@ TEST_F(DrawDibTest, RowsOutsideThePictureAreBlackOrEntryZero) {
 
 TEST_F(DrawDibTest, EightBitPictureGoesThroughItsColourTable) {
   OverrideScreenBitsPerPixel(24);
-  TDibOwner pic = RandomIndexed(13, 9, 8, 7);
+  TDibOwner pic = RandomDib(13, 9, 8, 7);
   QImage target = Target(40, 30);
   Draw(target, 1, 2, 39, 27, *pic, 0, 0, 13, 9);
   ExpectRowMapped(target, *pic, 1, 2, 39, 27, 0, 0, 13, 9);
@@ -275,7 +265,7 @@ TEST_F(DrawDibTest, PrintersAndOtherDepthsTakeTheStretchedTransfer) {
     }
   TreatDevicesAsPrinters(false);
   for (int bits : {1, 4}) {  // no row drawing for these on any device
-    TDibOwner indexed = RandomIndexed(21, 11, bits, 11);
+    TDibOwner indexed = RandomDib(21, 11, bits, 11);
     QImage one = Target(21, 11);
     EXPECT_TRUE(Draw(one, 0, 0, 21, 11, *indexed, 0, 0, 21, 11));
     for (int y = 0; y < 11; ++y)
@@ -335,7 +325,7 @@ TEST_F(DrawDibTest, RasterOperationsCombineWithTheDestinationAndStateIsRestored)
 TEST(ResampleDibToDevice, FollowsTheEndpointIndexFormulas) {
   const struct { int dw, dh; } sizes[] = {{7, 5}, {40, 30}, {1, 5}, {30, 1}, {1, 1}};
   for (int bits : {1, 4, 8, 24}) {
-    TDibOwner pic = bits == 24 ? RandomDib24(31, 23, 15) : RandomIndexed(31, 23, bits, 15);
+    TDibOwner pic = bits == 24 ? RandomDib24(31, 23, 15) : RandomDib(31, 23, bits, 15);
     for (const auto& s : sizes) {
       const int sx = 3, sy = 2, sw = 20, sh = 15;
       TDibOwner copy(ResampleDibToDevice(*pic, sx, sy, sw, sh, s.dw, s.dh));

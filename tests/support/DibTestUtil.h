@@ -7,14 +7,19 @@
 
 #include "image/Rastiq.h"
 
-// A 24-bit picture filled with seeded random bytes (padding included).
-inline TDibOwner RandomDib24(int w, int h, unsigned seed) {
+// A picture of any depth filled with seeded random bytes (padding included)
+// and, for indexed depths, a random colour table.
+inline TDibOwner RandomDib(int w, int h, int bits, unsigned seed) {
   TDib d;
-  newdib(d, w, h, 24, nullptr, 0);
+  newdib(d, w, h, bits, nullptr, 0);
   std::mt19937 rng(seed);
   for (uint32_t i = 0; i < d.Info->biSizeImage; ++i) d.Bits[i] = uint8_t(rng());
+  for (int i = 0; i < DibTableSize(d); ++i)
+    DibColors(d)[i] = TRgbQuad{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), 0};
   return TDibOwner(d);
 }
+
+inline TDibOwner RandomDib24(int w, int h, unsigned seed) { return RandomDib(w, h, 24, seed); }
 
 inline TDibOwner SolidDib24(int w, int h, uint8_t b, uint8_t g, uint8_t r) {
   TDib d;

@@ -33,17 +33,6 @@ void LiteralFillDi0Bkgnd(const TDib& result, const TSurfaceSettings& background,
   CopyQImageIntoDib24(bitmap, result);
 }
 
-TDibOwner RandomTexture(int w, int h, int bits, unsigned seed) {
-  if (bits == 24) return RandomDib24(w, h, seed);
-  TDib d;
-  newdib(d, w, h, bits, nullptr, 0);
-  std::mt19937 rng(seed);
-  for (uint32_t i = 0; i < d.Info->biSizeImage; ++i) d.Bits[i] = uint8_t(rng());
-  for (int i = 0; i < DibTableSize(d); ++i)
-    DibColors(d)[i] = TRgbQuad{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), 0};
-  return TDibOwner(d);
-}
-
 // Both results start from the same random bytes, padding included, so
 // untouched bytes must stay equal too.
 void ExpectSameAsLiteral(int w, int h, const TSurfaceSettings& s, const TDib& texture, const char* what) {
@@ -81,14 +70,14 @@ TEST_F(BackgroundTest, TextureFillEqualsTilingWithDrawDib) {
   };
   const TSurfaceSettings s{TSurfaceKind::Texture, kWhite, -1, {}};
   for (const auto& t : textures) {
-    TDibOwner texture = RandomTexture(t.w, t.h, t.bits, 5);
+    TDibOwner texture = RandomDib(t.w, t.h, t.bits, 5);
     ExpectSameAsLiteral(450, 200, s, *texture, t.what);
     ExpectSameAsLiteral(151, 67, s, *texture, t.what);  // padded rows, uneven tile counts
   }
 }
 
 TEST_F(BackgroundTest, BothTextureKindsDrawTheSameTexture) {
-  TDibOwner texture = RandomTexture(37, 19, 8, 4);
+  TDibOwner texture = RandomDib(37, 19, 8, 4);
   TDibOwner gallery = RandomDib24(450, 200, 1), own = RandomDib24(450, 200, 2);
   FillDi0Bkgnd(*gallery, TSurfaceSettings{TSurfaceKind::Texture, kWhite, 3, {}}, *texture);
   FillDi0Bkgnd(*own, TSurfaceSettings{TSurfaceKind::OwnTexture, kWhite, -1, QStringLiteral("x.gif")},
