@@ -107,8 +107,13 @@ template <bool kFlat>
   if (!w.partial[m]) {
     // Without a branch, so a mask that flips between covered and empty from
     // pixel to pixel costs no mispredictions.
-    const uint8_t s = w.select[m];
-    for (int k = 0; k < 3; ++k) dst[k] = uint8_t((dst[k] & ~s) | (src[k] & s));
+    // The source bytes are read first: dst and src are both byte pointers, so
+    // the compiler could not otherwise keep them in registers.
+    const uint8_t s = w.select[m], keep = uint8_t(~s);
+    const uint8_t b = src[0], g = src[1], r = src[2];
+    dst[0] = uint8_t((dst[0] & keep) | (b & s));
+    dst[1] = uint8_t((dst[1] & keep) | (g & s));
+    dst[2] = uint8_t((dst[2] & keep) | (r & s));
     return;
   }
   const double a = w.coverage[m];
