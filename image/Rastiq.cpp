@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstring>
 #include <limits>
 #include <new>
@@ -114,6 +117,19 @@ QRgb PixelRgb(const TDib& dib, int x, int memRow) {
 }
 
 std::size_t g_allocationLimit = 0;  // 0: kMaxDibBytes
+
+#if defined(__GLIBC__)
+// Every pass frees and re-creates pictures of the same few sizes. By default
+// glibc hands blocks of that size straight back to the system and maps fresh
+// pages for the next pass, and touching those pages costs more than the pass's
+// arithmetic. Keeping picture-sized blocks in the process lets the next pass
+// reuse them.
+const bool g_keepPictureMemory = [] {
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  return true;
+}();
+#endif
 
 }  // namespace
 
