@@ -233,10 +233,71 @@ void RunTogether(const TWarp& w, const TColumn& col, TWalk* walks, int n) {
   }
 }
 
+// Rows from the walk's current one to the last it visits at its current v:
+// v moves after the first row whose error is >= 0.
+int64_t RunEnd(const TWalk& k) {
+  if (k.error >= 0) return k.u;
+  if (k.flat == 0) return k.uEnd;  // d = 0: v never moves
+  return std::min(k.uEnd, k.u + (-k.error + k.flat - 1) / k.flat);
+}
+
+// Y-major walks side by side, a run of rows at a time: between two rows
+// where any walk moves sideways, every walk stays in its column of pixels,
+// so the run's rows blend the same few pixel columns with the same summed
+// counts, with no walk bookkeeping per row. Near-vertical columns have runs
+// of hundreds of rows.
+template <bool kFlat>
+void RunVertical(const TWarp& w, const TColumn& col, TWalk* walks, int n) {
+  int64_t u = walks[0].u, uLast = walks[0].uEnd;
+  for (int i = 1; i < n; ++i) u = std::min(u, walks[i].u), uLast = std::max(uLast, walks[i].uEnd);
+  bool done[5] = {};
+  while (u <= uLast) {
+    // The run ends where a walk moves, ends, or one not yet started begins.
+    int64_t last = uLast;
+    for (int i = 0; i < n; ++i) {
+      if (done[i]) continue;
+      last = std::min(last, walks[i].u > u ? walks[i].u - 1 : RunEnd(walks[i]));
+    }
+    int64_t vs[5];
+    int times[5];
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+      TWalk& k = walks[i];
+      if (done[i] || k.u != u) continue;
+      int j = 0;
+      while (j < m && vs[j] != k.v) ++j;
+      if (j == m) {
+        vs[m] = k.v;
+        times[m++] = k.times;
+      } else {
+        times[j] += k.times;
+      }
+      if (last == k.uEnd) {
+        done[i] = true;
+      } else {
+        // No move on the rows skipped: only the error grows.
+        k.error += k.flat * (last - k.u);
+        k.u = last;
+        k.Advance();
+      }
+    }
+    // Row by row, so the walks' neighbouring pixels share their cache lines.
+    for (int64_t y = u; y <= last; ++y)
+      for (int j = 0; j < m; ++j) Blend<kFlat>(w, col, vs[j], y, times[j]);
+    u = last + 1;
+  }
+}
+
 template <bool kFlat>
 void RunColumn(const TWarp& w, const TColumn& col, TWalk* walks, const bool* yMajor, int n) {
   bool allY = true, allX = true;
   for (int i = 0; i < n; ++i) allY = allY && yMajor[i], allX = allX && !yMajor[i];
+  // Runs pay off when every walk moves sideways at most every fourth row
+  // (4d <= D, with flat = 2d and up = 2(d - D)); more slanted walks would end
+  // a run on nearly every row.
+  bool upright = allY;
+  for (int i = 0; i < n; ++i) upright = upright && 3 * walks[i].flat + walks[i].up <= 0;
+  if (upright) return RunVertical<kFlat>(w, col, walks, n);
   if (allY) return RunTogether<true, kFlat>(w, col, walks, n);
   if (allX) return RunTogether<false, kFlat>(w, col, walks, n);
   for (int i = 0; i < n; ++i) {
