@@ -197,6 +197,19 @@ void RunWalk(const TWarp& w, const TColumn& col, TWalk k) {
   }
 }
 
+// Adds a walk's current pixel to a line's distinct pixels, summing the counts
+// of walks that meet there.
+inline void AddVisit(int64_t* vs, int* times, int& m, const TWalk& k) {
+  int j = 0;
+  while (j < m && vs[j] != k.v) ++j;
+  if (j == m) {
+    vs[m] = k.v;
+    times[m++] = k.times;
+  } else {
+    times[j] += k.times;
+  }
+}
+
 // Walks along the same major axis, run side by side: on each line across
 // that axis the pixels several walks share are blended once per line with
 // their summed count, which about halves the work of a column.
@@ -211,14 +224,7 @@ void RunTogether(const TWarp& w, const TColumn& col, TWalk* walks, int n) {
     for (int i = 0; i < n; ++i) {
       TWalk& k = walks[i];
       if (k.u != u) continue;  // not started yet, or done
-      int j = 0;
-      while (j < m && vs[j] != k.v) ++j;
-      if (j == m) {
-        vs[m] = k.v;
-        times[m++] = k.times;
-      } else {
-        times[j] += k.times;
-      }
+      AddVisit(vs, times, m, k);
       if (u < k.uEnd)
         k.Advance();
       else
@@ -264,14 +270,7 @@ void RunVertical(const TWarp& w, const TColumn& col, TWalk* walks, int n) {
     for (int i = 0; i < n; ++i) {
       TWalk& k = walks[i];
       if (done[i] || k.u != u) continue;
-      int j = 0;
-      while (j < m && vs[j] != k.v) ++j;
-      if (j == m) {
-        vs[m] = k.v;
-        times[m++] = k.times;
-      } else {
-        times[j] += k.times;
-      }
+      AddVisit(vs, times, m, k);
       if (last == k.uEnd) {
         done[i] = true;
       } else {
