@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "deform/Lines.h"
+#include "image/DibImage.h"
 #include "image/Rastiq.h"
 
 int BevelBandWidth(int len, double widthFactor, bool fixedWidth) {
@@ -102,33 +103,6 @@ std::pair<size_t, size_t> StretchWithin(const std::vector<int32_t>& values, int3
   const auto first = std::lower_bound(values.begin(), values.end(), hi, std::greater<>());
   const auto last = std::upper_bound(first, values.end(), lo, std::greater<>());
   return {size_t(first - values.begin()), size_t(last - values.begin())};
-}
-
-// A 24-bit copy of a texture of 1, 4, 8 or 32 bits, read through its colour
-// table; empty for any other depth or when memory runs out.
-TDibOwner TextureTo24(const TDib& source) {
-  const int bits = DibBitCount(source);
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 32) return {};
-  const int w = DibWidth(source), h = DibHeight(source);
-  TDib copy;
-  newdib(copy, w, h, 24, nullptr, 0);
-  TDibOwner owner(copy);
-  if (!owner) return {};
-  const TRgbQuad* table = DibColors(source);
-  const uint32_t tableSize = bits <= 8 ? uint32_t(std::max(DibTableSize(source), 0)) : 0;
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = copy.Bits + std::ptrdiff_t(y) * copy.RowBytes;
-    for (int x = 0; x < w; ++x) {
-      const uint32_t value = getpixel(source, x, y);
-      uint8_t* px = row + 3 * x;
-      if (bits == 32) {
-        px[0] = uint8_t(value), px[1] = uint8_t(value >> 8), px[2] = uint8_t(value >> 16);
-      } else if (table && value < tableSize) {
-        px[0] = table[value].rgbBlue, px[1] = table[value].rgbGreen, px[2] = table[value].rgbRed;
-      }  // an index beyond a short table stays black
-    }
-  }
-  return owner;
 }
 
 bool Is24BitPicture(const TDib& dib) {
@@ -293,7 +267,7 @@ void BevelPass(const TDib& textDib, const TDib& maskDib, const TDib& bkTexture, 
     if (Is24BitPicture(bkTexture)) {
       texture = &bkTexture;
     } else if (bkTexture.Bits && bkTexture.Info) {
-      converted = TextureTo24(bkTexture);
+      converted.reset(DibTo24(bkTexture));
       if (converted) texture = &*converted;
     }
   }

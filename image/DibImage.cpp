@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "image/Rastiq.h"
-
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
+
+#include "image/Rastiq.h"
 
 QImage DibToQImage(const TDib& dib) {
   if (!dib.Bits) return {};
@@ -101,4 +101,48 @@ bool SaveDibFile(const TDib& dib, const QString& path, QString* error) {
   }
   if (!file.commit()) return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
   return true;
+}
+
+bool DibDepthReadable(int bitCount) {
+  return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 24 || bitCount == 32;
+}
+
+void DibLineToBgr(const TDib& dib, int yFromTop, int count, uint8_t* out) {
+  const uint8_t* in = DibLine(dib, yFromTop);
+  const TRgbQuad* table = DibColors(dib);
+  const int tableSize = DibTableSize(dib);
+  auto indexed = [&](int x, unsigned index) {
+    const TRgbQuad q = int(index) < tableSize ? table[index] : TRgbQuad{};
+    out[3 * x] = q.rgbBlue, out[3 * x + 1] = q.rgbGreen, out[3 * x + 2] = q.rgbRed;
+  };
+  switch (DibBitCount(dib)) {
+    case 24:
+      std::memcpy(out, in, std::size_t(count) * 3);
+      break;
+    case 32:
+      for (int x = 0; x < count; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
+      break;
+    case 8:
+      for (int x = 0; x < count; ++x) indexed(x, in[x]);
+      break;
+    case 4:
+      for (int x = 0; x < count; ++x) indexed(x, (x & 1) ? (in[x >> 1] & 0x0fu) : (in[x >> 1] >> 4u));
+      break;
+    case 1:
+      for (int x = 0; x < count; ++x) indexed(x, (in[x >> 3] >> (7 - (x & 7))) & 1u);
+      break;
+    default:
+      std::memset(out, 0, std::size_t(count) * 3);
+      break;
+  }
+}
+
+TDib DibTo24(const TDib& dib) {
+  if (!dib.Bits || !DibDepthReadable(DibBitCount(dib))) return TDib{};
+  const int w = DibWidth(dib), h = DibHeight(dib);
+  TDib copy;
+  newdib(copy, w, h, 24, nullptr, 0);
+  if (!copy.Bits) return TDib{};
+  for (int y = 0; y < h; ++y) DibLineToBgr(dib, y, w, DibLine(copy, y));
+  return copy;
 }

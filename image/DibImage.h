@@ -10,6 +10,18 @@
 // A null image when the record is empty or memory runs out.
 QImage DibToQImage(const TDib& dib);
 
+// Writes the first count pixels of picture line yFromTop as blue, green, red,
+// looking indexed pixels up in the colour table (an index beyond it is
+// black). Depths other than 1, 4, 8, 24 and 32 give black.
+void DibLineToBgr(const TDib& dib, int yFromTop, int count, uint8_t* out);
+
+// True for the depths DibLineToBgr reads.
+bool DibDepthReadable(int bitCount);
+
+// A 24-bit copy of a picture of any readable depth; Bits is nullptr for an
+// empty picture, another depth, or when memory runs out.
+TDib DibTo24(const TDib& dib);
+
 // A new 24-bit picture of the image's size; Bits is nullptr on failure.
 TDib QImageToDib24(const QImage& image);
 

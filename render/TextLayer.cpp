@@ -9,6 +9,7 @@
 
 #include "deform/Contour.h"
 #include "effects/Shadow.h"
+#include "image/DibImage.h"
 
 namespace {
 
@@ -196,35 +197,11 @@ void AndSurfaceTiles(const TDib& target, const TDib& tile) {
 }
 
 TDibOwner SurfaceTexture24(const TDib& texture) {
-  const int w = DibWidth(texture), h = DibHeight(texture);
-  if (!texture.Bits || w <= 0 || h <= 0) return NewDib24(10, 10);
-  TDibOwner out = NewDib24(w, h);
-  if (!out) return out;
-  const int bits = DibBitCount(texture);
-  const TRgbQuad* table = DibColors(texture);
-  const int tableSize = DibTableSize(texture);
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* in = DibLine(texture, y);
-    uint8_t* o = DibLine(*out, y);
-    for (int x = 0; x < w; ++x, o += 3) {
-      if (bits <= 8) {
-        int index = 0;
-        if (bits == 8)
-          index = in[x];
-        else if (bits == 4)
-          index = (x & 1) ? (in[x >> 1] & 0x0f) : (in[x >> 1] >> 4);
-        else if (bits == 1)
-          index = (in[x >> 3] >> (7 - (x & 7))) & 1;
-        // An index beyond the table shows black.
-        const TRgbQuad c = index < tableSize ? table[index] : TRgbQuad{};
-        o[0] = c.rgbBlue, o[1] = c.rgbGreen, o[2] = c.rgbRed;
-      } else {
-        const uint8_t* p = in + (bits / 8) * x;
-        o[0] = p[0], o[1] = p[1], o[2] = p[2];
-      }
-    }
-  }
-  return out;
+  // A missing or unreadable texture shows as the chooser's 10 x 10 fallback.
+  if (!texture.Bits || DibWidth(texture) <= 0 || DibHeight(texture) <= 0 ||
+      !DibDepthReadable(DibBitCount(texture)))
+    return NewDib24(10, 10);
+  return TDibOwner(DibTo24(texture));
 }
 
 std::vector<TBevelParams> BevelPassParams(const TSettings& settings) {

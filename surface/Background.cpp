@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "image/DibImage.h"
+
 namespace {
 
 // Repeats the first period pixels of a line over its whole width by doubling
@@ -16,38 +18,6 @@ void RepeatAcross(uint8_t* line, int period, int width) {
     const std::size_t n = std::min(filled, total - filled);
     std::memcpy(line + filled, line, n);
     filled += n;
-  }
-}
-
-// Writes the first count pixels of texture line ty (from the top) as B, G, R,
-// looking indexed pixels up in the texture's colour table.
-void TextureLineToBgr(const TDib& texture, int ty, int count, uint8_t* out) {
-  const uint8_t* in = DibLine(texture, ty);
-  const TRgbQuad* table = DibColors(texture);
-  const int tableSize = DibTableSize(texture);
-  auto indexed = [&](int x, unsigned index) {
-    const TRgbQuad q = int(index) < tableSize ? table[index] : TRgbQuad{};
-    out[3 * x] = q.rgbBlue, out[3 * x + 1] = q.rgbGreen, out[3 * x + 2] = q.rgbRed;
-  };
-  switch (DibBitCount(texture)) {
-    case 24:
-      std::memcpy(out, in, std::size_t(count) * 3);
-      break;
-    case 32:
-      for (int x = 0; x < count; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
-      break;
-    case 8:
-      for (int x = 0; x < count; ++x) indexed(x, in[x]);
-      break;
-    case 4:
-      for (int x = 0; x < count; ++x) indexed(x, (x & 1) ? (in[x >> 1] & 0x0fu) : (in[x >> 1] >> 4u));
-      break;
-    case 1:
-      for (int x = 0; x < count; ++x) indexed(x, (in[x >> 3] >> (7 - (x & 7))) & 1u);
-      break;
-    default:
-      std::memset(out, 0, std::size_t(count) * 3);
-      break;  // unreadable depth: nothing drawn
   }
 }
 
@@ -72,7 +42,7 @@ void FillDi0Bkgnd(const TDib& result, const TSurfaceSettings& background, const 
     const int count = std::min(tw, w);
     for (int y = 0; y < period; ++y) {
       uint8_t* line = DibLine(result, y);
-      TextureLineToBgr(bkTexture, y, count, line);
+      DibLineToBgr(bkTexture, y, count, line);
       RepeatAcross(line, count, w);
     }
   } else {
