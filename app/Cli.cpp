@@ -7,9 +7,9 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include "designfile/DesignFile.h"
 #include "image/DibImage.h"
-#include "render/DesignFile.h"
-#include "render/RenderPass.h"
+#include "render/RenderDesign.h"
 #include "surface/Gallery.h"
 
 namespace {
@@ -84,34 +84,32 @@ int RunRender(const QStringList& args) {
 
   TDesign design = DefaultDesign();
   QString error;
-  if (!designPath.isEmpty() && !LoadDesignFile(designPath, design, &error)) return Fail(error);
+  bool hasEnvelope = false;
+  if (!designPath.isEmpty() && !LoadDesignFile(designPath, design, &error, &hasEnvelope)) return Fail(error);
   if (width > 0) {
-    if (design.hasEnvelope) {
-      ResizeDesign(design, width, height);
-    } else {
-      design.settings.width = width;
-      design.settings.height = height;
-      TLines lines;
-      SetDefaultLines(lines, width, height);
-      design.top = lines[TopLine];
-      design.bottom = lines[BottomLine];
-    }
+    // An envelope of the file is scaled along; otherwise the new size gets its own start envelope.
+    ResizeDesign(design, width, height, hasEnvelope);
+    if (!hasEnvelope) design.envelope = StartEnvelope(width, height);
   }
   if (hasText) {
     text.replace(QLatin1String("\\n"), QLatin1String("\n"));
     design.settings.text.lines = text.split(QLatin1Char('\n'));
   }
 
-  TPictures pictures;
-  const std::vector<TDibOwner> gallery = LoadTextureGallery(ProgramDir());
-  if (!LoadDesignTextures(design, gallery, pictures, &error)) return Fail(error);
+  const QString textureDir = TextureDir();
+  if (textureDir.isEmpty())
+    QTextStream(stderr)
+        << "zintara: no gallery textures (tex*.gif) were found beside the program or in its data "
+           "folder; textured surfaces show blank pictures"
+        << Qt::endl;
+  // Without any, the gallery still has its two blank entries.
+  TTextureSet textures(LoadTextureGallery(textureDir.isEmpty() ? ProgramDir() : textureDir));
+  if (!LoadDesignTextures(design, textures, &error)) return Fail(error);
 
-  TLines lines;
-  lines[TopLine] = design.top;
-  lines[BottomLine] = design.bottom;
   TMessage message;
-  if (!RunRenderPass(design.settings, pictures, lines, &message)) return Fail(message.text);
-  if (!SaveDibFile(*pictures.ResultDib, output, &error)) return Fail(error);
+  const TDibOwner picture = RenderDesign(design, textures, &message);
+  if (!picture) return Fail(message.text);
+  if (!SaveDibFile(*picture, output, &error)) return Fail(error);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/Cli.h"
 #include "app/MainForm.h"
+#include "image/Rastiq.h"
 
 namespace {
 // The headless commands print only their own words; Qt's warnings about the
@@ -15,6 +16,7 @@ void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& text
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepPictureMemory();
   if (IsHeadlessCommand(argc, argv)) {
     // Fonts and image plugins need a GUI application, but never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -46,7 +46,7 @@ struct TScene {
 void BM_RenderDib(benchmark::State& state) {
   TScene scene(state.range(0) != 0);
   for (auto _ : state) {
-    RenderDib(scene.settings, scene.pictures, scene.lines);
+    RenderDib(scene.settings, scene.pictures, scene.lines[TopLine], scene.lines[BottomLine]);
     benchmark::ClobberMemory();
   }
 }

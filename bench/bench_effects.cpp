@@ -14,7 +14,7 @@ namespace {
 void RunDisorb(benchmark::State& state, int width, int height) {
   TDibOwner d = RandomDib24(width, height, 1);
   TContourSettings contour;
-  contour.mode = kContourSine;
+  contour.mode = TContourMode::Sine;
   contour.strength = 20;
   contour.count = 5;
   for (auto _ : state) {
@@ -28,7 +28,7 @@ void RunSoftenShadow(benchmark::State& state, int width, int height) {
   TShadowSettings shadow;
   shadow.on = true;
   shadow.softness = 15;
-  shadow.direction = kShadowLeft;
+  shadow.direction = TShadowDirection::Left;
   for (auto _ : state) {
     SoftenShadow(*d, shadow);
     benchmark::ClobberMemory();
@@ -38,7 +38,7 @@ void RunSoftenShadow(benchmark::State& state, int width, int height) {
 void RunRenderBorder(benchmark::State& state, int width, int height) {
   TDibOwner d = RandomDib24(width, height, 3);
   TFrameSettings frame;
-  frame.style = 2;
+  frame.style = TFrameStyle::Raised;
   for (auto _ : state) {
     RenderBorder(*d, frame);
     benchmark::ClobberMemory();

@@ -52,14 +52,15 @@ int DisorbAmplitude(int width, int height, int strength) {
   return int(std::trunc(std::clamp(a, 0.0, kMaxAmplitude)));
 }
 
-std::vector<int> DisorbOffsets(int mode, int length, int count, int amplitude, TDisorbRandom& random) {
+std::vector<int> DisorbOffsets(TContourMode mode, int length, int count, int amplitude,
+                               TDisorbRandom& random) {
   std::vector<int> offsets;
-  if (length < 1 || (mode != kContourSine && mode != kContourRandom)) return offsets;
+  if (length < 1 || (mode != TContourMode::Sine && mode != TContourMode::Random)) return offsets;
   offsets.resize(size_t(length), 0);
   const int n = std::max(count, 1);
   const int a = std::max(amplitude, 0);
 
-  if (mode == kContourSine) {
+  if (mode == TContourMode::Sine) {
     if (length == 1) return offsets;
     for (int i = 0; i < length; ++i) {
       // Evaluated in exactly this order so every build gives the same offsets.
@@ -147,7 +148,7 @@ void DisorbShiftColumns(const TDib& bitmap, const std::vector<int>& offsets) {
 }
 
 void Disorb(const TDib& bitmap, const TContourSettings& contour) {
-  if (contour.mode != kContourSine && contour.mode != kContourRandom) return;
+  if (contour.mode != TContourMode::Sine && contour.mode != TContourMode::Random) return;
   if (!Is24Bit(bitmap)) return;
   const int w = DibWidth(bitmap);
   const int h = DibHeight(bitmap);

@@ -6,13 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "image/Dib.h"
-#include "render/Settings.h"
-
-// Values of TContourSettings::mode.
-inline constexpr int kContourNone = 0;
-inline constexpr int kContourSine = 1;
-inline constexpr int kContourRandom = 2;
+#include "model/Dib.h"
+#include "model/Settings.h"
 
 inline constexpr uint32_t kDisorbSeed = 1024;
 
@@ -35,7 +30,8 @@ int DisorbAmplitude(int width, int height, int strength);
 // and leaves it advanced, so the column pass can continue the sequence of
 // the row pass. A single position gets offset 0 in sine mode (the phase would
 // divide by zero). Empty for mode none or length < 1.
-std::vector<int> DisorbOffsets(int mode, int length, int count, int amplitude, TDisorbRandom& random);
+std::vector<int> DisorbOffsets(TContourMode mode, int length, int count, int amplitude,
+                               TDisorbRandom& random);
 
 // The two passes, exposed for testing: offsets[y] moves row y (from the top)
 // to the right, offsets[x] moves column x down; uncovered pixels turn white.

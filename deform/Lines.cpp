@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include <QPainter>
 #include <QPolygon>
@@ -25,6 +26,11 @@ void TLine::Clear() {
   points_.shrink_to_fit();
   samples_.clear();
   samples_.shrink_to_fit();
+}
+
+void TLine::SetPoints(std::vector<TPoint> points) {
+  points_ = std::move(points);
+  samples_.clear();
 }
 
 void TLine::Draw(QPainter& canvas) const {
@@ -85,19 +91,15 @@ void TLine::RasterizeSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 void SetDefaultLines(TLines& lines, int w, int h) {
-  lines[TopLine].Clear();
-  lines[BottomLine].Clear();
-  lines[TopLine].AddPoint(w / 20, h / 20);
-  lines[TopLine].AddPoint(w - w / 20, h / 20);
-  lines[BottomLine].AddPoint(w / 20, h - h / 20);
-  lines[BottomLine].AddPoint(w - w / 20, h - h / 20);
+  TEnvelope start = StartEnvelope(w, h);
+  lines[TopLine].SetPoints(std::move(start.top));
+  lines[BottomLine].SetPoints(std::move(start.bottom));
   for (TLine& line : lines) line.Rasterize();
 }
 
 void ScaleLine(TLine& line, double sx, double sy) {
-  for (int i = 0; i < line.Count(); ++i) {
-    const TPoint p = line.GetPoint(i);
-    line.SetPoint(i, int32_t(double(p.X) * sx), int32_t(double(p.Y) * sy));
-  }
+  std::vector<TPoint> points = line.Points();
+  ScaleVertices(points, sx, sy);
+  line.SetPoints(std::move(points));
   line.Rasterize();
 }

@@ -6,14 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-class QPainter;
+#include "model/Design.h"
 
-struct TPoint {
-  int32_t X = 0;
-  int32_t Y = 0;
-  friend bool operator==(TPoint a, TPoint b) { return a.X == b.X && a.Y == b.Y; }
-  friend bool operator!=(TPoint a, TPoint b) { return !(a == b); }
-};
+class QPainter;
 
 class TLine {
  public:
@@ -24,6 +19,9 @@ class TLine {
   TPoint GetPoint(int index) const;
   TPoint GetSample(int index) const;
   void Clear();
+  // Clears the line and takes the given vertices; samples are stale until
+  // Rasterize runs.
+  void SetPoints(std::vector<TPoint> points);
   // Polyline through the vertices with the painter's current pen.
   void Draw(QPainter& canvas) const;
   // Rebuilds the samples from the vertices; samples are stale after

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/Settings.h"
+#include "model/Settings.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "image/Dib.h"
+#include "model/Dib.h"
 
 // Indices of the profile lists.
 enum TBevelProfile : int { kBevelFlat = 0, kBevelLinear = 1, kBevelConvex = 2, kBevelConcave = 3 };

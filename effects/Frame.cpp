@@ -211,21 +211,21 @@ void RenderBorder(const TDib& result, const TFrameSettings& frame) {
   if (!result.Bits || !result.Info) return;
   const int e = FrameBandWidth(DibWidth(result), DibHeight(result), frame.width);
   switch (frame.style) {
-    case 1:
+    case TFrameStyle::Coloured:
       Buttonize(result, e, frame.colour);
       break;
-    case 2:
+    case TFrameStyle::Raised:
       Buttonize1(result, e);
       break;
-    case 3:
+    case TFrameStyle::Rim:
       Buttonize2(result, e);
       break;
-    case 4: {
+    case TFrameStyle::Flat: {
       const int height = std::clamp(frame.height, ranges::FrameHeight.min, ranges::FrameHeight.max);
       Buttonize3(result, e, 100 - height);
       break;
     }
-    default:
+    case TFrameStyle::None:
       break;
   }
 }

@@ -1,8 +1,8 @@
 // The edge frame drawn into the result picture.
 #pragma once
 
-#include "image/Dib.h"
-#include "render/Settings.h"
+#include "model/Dib.h"
+#include "model/Settings.h"
 
 // Width in pixels of each frame band: frameWidth percent of half the shorter
 // side, truncated. frameWidth is limited to the control's range 0 .. 100.

@@ -1,20 +1,21 @@
 #include "effects/Presets.h"
 
+#include "model/Names.h"
+
 namespace {
 
-// Profiles in the order of Profil1Box and Profil2Box.
-enum { Flat = 0, Linear = 1, Convex = 2, Concave = 3 };
-// Directions in the order of SRichtBox: "0°", "-45°", "45°".
-enum { Dir0 = 0, DirMinus45 = 1, Dir45 = 2 };
+constexpr TProfile Flat = TProfile::Flat, Linear = TProfile::Linear, Convex = TProfile::Convex,
+                   Concave = TProfile::Concave;
+constexpr TShadowDirection Dir0 = TShadowDirection::Straight, Dir45 = TShadowDirection::Right;
 
 // One 3D border preset, in the order the controls are set.
 struct TBevelRow {
   bool on, threeRays;
   int angle, width, candlepower;
   bool fixedWidth, inverse;
-  int profile1;
+  TProfile profile1;
   bool background1;
-  int profile2;
+  TProfile profile2;
   bool background2;
 };
 
@@ -38,7 +39,9 @@ constexpr TBevelRow kBevelRows[kBevelPresetCount] = {
 struct TShadowRow {
   bool on;
   TColor colour;
-  int density, softness, direction, right, bottom;
+  int density, softness;
+  TShadowDirection direction;
+  int right, bottom;
 };
 
 // Row 0 is the base, the other rows hold the base under their own values.
@@ -75,11 +78,7 @@ void Set(TShadowSettings& s, const TShadowRow& r) {
 
 }  // namespace
 
-bool ApplyFrameStyle(TFrameSettings& frame, int style) {
-  if (style < 0 || style >= kFrameStyleCount) return false;
-  frame.style = style;
-  return true;
-}
+bool ApplyFrameStyle(TFrameSettings& frame, int style) { return EnumFromIndex(style, frame.style); }
 
 bool ApplyBevelPreset(TBevelSettings& bevel, int preset) {
   if (preset < 0 || preset >= kBevelPresetCount) return false;

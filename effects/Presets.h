@@ -3,9 +3,9 @@
 // design file both apply them through these functions.
 #pragma once
 
-#include "render/Settings.h"
+#include "model/Settings.h"
 
-inline constexpr int kFrameStyleCount = 5;
+inline constexpr int kFrameStyleCount = 5;  // the gallery's pictures, TFrameStyle in order
 inline constexpr int kBevelPresetCount = 11;
 inline constexpr int kShadowPresetCount = 8;
 
@@ -15,8 +15,8 @@ inline constexpr int kShadowPresetCount = 8;
 bool ApplyFrameStyle(TFrameSettings& frame, int style);
 // Style 1 is the only one drawn in the chosen colour, style 4 the only one
 // with a height: the gallery enables "Select &colour" and "Height:" by these.
-constexpr bool FrameStyleUsesColour(int style) { return style == 1; }
-constexpr bool FrameStyleUsesHeight(int style) { return style == 4; }
+constexpr bool FrameStyleUsesColour(TFrameStyle style) { return style == TFrameStyle::Coloured; }
+constexpr bool FrameStyleUsesHeight(TFrameStyle style) { return style == TFrameStyle::Flat; }
 
 // Sets every 3D border setting to preset i: the base values overlaid with the
 // preset's own. Preset 0 is the base itself, with the border switched off. An

@@ -65,8 +65,9 @@ bool SoftenShadowPixels(const TDib& bitmap, int softness) {
   return true;
 }
 
-void SlantShadow(const TDib& bitmap, int direction) {
-  if (!Is24Bit(bitmap) || (direction != kShadowLeft && direction != kShadowRight)) return;
+void SlantShadow(const TDib& bitmap, TShadowDirection direction) {
+  if (!Is24Bit(bitmap) || (direction != TShadowDirection::Left && direction != TShadowDirection::Right))
+    return;
   const int w = DibWidth(bitmap);
   const int h = DibHeight(bitmap);
   const size_t rowBytes = size_t(w) * 3;
@@ -78,7 +79,7 @@ void SlantShadow(const TDib& bitmap, int direction) {
       continue;
     }
     const size_t moved = size_t(shift) * 3;
-    if (direction == kShadowLeft) {
+    if (direction == TShadowDirection::Left) {
       std::memmove(row, row + moved, rowBytes - moved);
       std::memset(row + rowBytes - moved, 255, moved);
     } else {

@@ -2,13 +2,8 @@
 // 24-bit picture, in place.
 #pragma once
 
-#include "image/Dib.h"
-#include "render/Settings.h"
-
-// Values of TShadowSettings::direction.
-inline constexpr int kShadowStraight = 0;  // "0°"
-inline constexpr int kShadowLeft = 1;      // "-45°"
-inline constexpr int kShadowRight = 2;     // "45°"
+#include "model/Dib.h"
+#include "model/Settings.h"
 
 // Each pixel becomes the truncated mean of the four corners of a square of
 // side `softness` around it, read from the unchanged picture; pixels whose
@@ -19,7 +14,7 @@ bool SoftenShadowPixels(const TDib& bitmap, int softness);
 // Leans the picture over by 45 degrees with its foot on the bottom row:
 // row y moves (height - 1 - y) pixels to the left or right, the vacated
 // pixels turn white. Other directions do nothing.
-void SlantShadow(const TDib& bitmap, int direction);
+void SlantShadow(const TDib& bitmap, TShadowDirection direction);
 
 // Softening, then slant, of a 24-bit picture; other depths are left alone,
 // and so is the whole picture when memory for the softening runs out.

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "image/Dib.h"
+#include "model/Dib.h"
 
 struct TDibFilter {
   int32_t Divisor = 1;

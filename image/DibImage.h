@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-#include "image/Dib.h"
+#include "model/Dib.h"
 
 // A deep QImage of the picture: Format_RGB888 for 24 and 32 bits (alpha
 // dropped), Format_Indexed8 with the colour table for 8 bits and fewer.

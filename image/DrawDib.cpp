@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include <QGuiApplication>
 #include <QPaintEngine>
+#include <QScreen>
 
 #include "image/Rastiq.h"
 
@@ -237,6 +239,20 @@ void DrawRows(QPainter& dc, int destX, int destY, int destWidth, int destHeight,
 }
 
 }  // namespace
+
+namespace {
+int g_screenBitsOverride = 0;
+}
+
+int ScreenBitsPerPixel() {
+  if (g_screenBitsOverride > 0) return g_screenBitsOverride;
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) return screen->depth();
+  }
+  return 24;
+}
+
+void OverrideScreenBitsPerPixel(int bitsPerPixel) { g_screenBitsOverride = bitsPerPixel; }
 
 void TreatDevicesAsPrinters(bool on) { g_treatAsPrinter = on; }
 void OverrideDeviceBitmapLimit(std::size_t bytes) { g_deviceBitmapLimit = bytes; }

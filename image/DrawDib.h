@@ -6,7 +6,12 @@
 
 #include <QPainter>
 
-#include "image/Dib.h"
+#include "model/Dib.h"
+
+// Colour depth of the screen. Tests and headless runs can fix the value with
+// OverrideScreenBitsPerPixel (0 restores the real query).
+int ScreenBitsPerPixel();
+void OverrideScreenBitsPerPixel(int bitsPerPixel);
 
 // The four raster operations the program uses; callers of DrawDib pass SrcCopy.
 // They apply to the stretched transfers only: the row drawing always copies.

@@ -118,20 +118,19 @@ QRgb PixelRgb(const TDib& dib, int x, int memRow) {
 
 std::size_t g_allocationLimit = 0;  // 0: kMaxDibBytes
 
+}  // namespace
+
+void KeepPictureMemory() {
 #if defined(__GLIBC__)
-// Every pass frees and re-creates pictures of the same few sizes. By default
-// glibc hands blocks of that size straight back to the system and maps fresh
-// pages for the next pass, and touching those pages costs more than the pass's
-// arithmetic. Keeping picture-sized blocks in the process lets the next pass
-// reuse them.
-const bool g_keepPictureMemory = [] {
+  // Every pass frees and re-creates pictures of the same few sizes. By default
+  // glibc hands blocks of that size straight back to the system and maps fresh
+  // pages for the next pass, and touching those pages costs more than the
+  // pass's arithmetic. Keeping picture-sized blocks in the process lets the
+  // next pass reuse them.
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  return true;
-}();
 #endif
-
-}  // namespace
+}
 
 void OverrideDibAllocationLimit(std::size_t bytes) { g_allocationLimit = bytes; }
 
@@ -349,4 +348,19 @@ void DIBHalftoneDIBXY(TDib& result, const TDib& source, int width, int height) {
       dst[x] = uint8_t(level(qRed(c)) * 36 + level(qGreen(c)) * 6 + level(qBlue(c)));
     }
   }
+}
+
+TDib MakeDIBCopy(const TDib& source, TMessage* message) {
+  TDib result;
+  if (!source.Bits) return result;
+  int32_t n = DibColorCount(source);
+  if (n > 256) n = 0;
+  newdib(result, DibWidth(source), DibHeight(source), DibBitCount(source), source.Info, n);
+  if (!result.Bits) {
+    deldib(result);
+    if (message) *message = TMessage{QString(), QString::fromLatin1(msg::kNoMemoryFunction)};
+    return TDib{};
+  }
+  std::memcpy(result.Bits, source.Bits, source.Info->biSizeImage);
+  return result;
 }

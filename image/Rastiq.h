@@ -6,11 +6,16 @@
 
 #include <QString>
 
-#include "image/Dib.h"
+#include "model/Dib.h"
 
 // Hard limits that keep a corrupt or hostile header from allocating gigabytes.
 inline constexpr int kMaxDibSide = 32767;
 inline constexpr std::size_t kMaxDibBytes = std::size_t(1) << 30;  // 1 GiB of pixel rows
+
+// Tunes the process's allocator to keep picture-sized blocks between passes
+// instead of returning them to the system. A process-wide choice, so each
+// program's main calls it once; the library never does it behind its back.
+void KeepPictureMemory();
 
 // Lowers the allocation limit (0 restores it), so tests can make creation
 // fail the way an exhausted machine would.
@@ -57,6 +62,11 @@ void setpixel(const TDib& dib, int x, int y, uint32_t value);
 // is returned. The caller frees it with deldib.
 void DIBHalftoneDIB(TDib& result, const TDib& source);
 void DIBHalftoneDIBXY(TDib& result, const TDib& source, int width, int height);
+
+// A new, independent picture with the same size, depth, colour table and
+// pixels. On failure the result has no Bits and *message (when given) says why;
+// copying an empty record is not a failure and reports nothing.
+TDib MakeDIBCopy(const TDib& source, TMessage* message = nullptr);
 
 // Owns one picture and frees it with deldib. Move-only, so no picture is
 // freed twice or forgotten.

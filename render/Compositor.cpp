@@ -398,13 +398,12 @@ void WarpText(const TDib& result, const TDib& text, const TDib& mask, double opa
   }
 }
 
-void RenderDib(const TSettings& settings, TPictures& pictures, const TLines& lines) {
+void RenderDib(const TSettings& settings, TPictures& pictures, const TLine& top, const TLine& bottom) {
   const TDib& result = *pictures.ResultDib;
   if (!result.Bits) return;
-  FillDi0Bkgnd(result, settings.background, *pictures.BkTextureDib);
-  const bool frame = settings.frame.style != 0;
+  FillDi0Bkgnd(result, settings.background, pictures.BkTextureDib);
+  const bool frame = settings.frame.style != TFrameStyle::None;
   if (frame && !settings.frame.overText) RenderBorder(result, settings.frame);
-  WarpText(result, *pictures.TextDib, *pictures.MaskDib, pictures.TextOpacity, lines[TopLine],
-           lines[BottomLine]);
+  WarpText(result, *pictures.TextDib, *pictures.MaskDib, pictures.TextOpacity, top, bottom);
   if (frame && settings.frame.overText) RenderBorder(result, settings.frame);
 }

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "deform/Lines.h"
-#include "image/Dib.h"
+#include "model/Dib.h"
+#include "model/Settings.h"
 #include "render/Pictures.h"
-#include "render/Settings.h"
 
 // Integer square root by Newton's iteration: start at q, stop when the new
 // value is 0 or 1 below the previous one (difference taken as unsigned, so a
@@ -36,5 +36,5 @@ void WarpText(const TDib& result, const TDib& text, const TDib& mask, double opa
               const TLine& bottom);
 
 // Background, the frame under or over the text, and the column mapping of
-// the text layer between lines[TopLine] and lines[BottomLine].
-void RenderDib(const TSettings& settings, TPictures& pictures, const TLines& lines);
+// the text layer between the top and the bottom contour line.
+void RenderDib(const TSettings& settings, TPictures& pictures, const TLine& top, const TLine& bottom);

@@ -1,15 +1,16 @@
-// The working pictures of a design, each with exactly one owner.
+// The working pictures of one render pass.
 #pragma once
-
-#include <vector>
 
 #include "image/Rastiq.h"
 
+// The pass owns the result, the text layer and its coverage. The two textures
+// are borrowed records (copies share memory): their holder outlives the pass,
+// and nothing here frees them.
 struct TPictures {
-  TDibOwner ResultDib;       // the composed picture, the work area's size
+  TDibOwner ResultDib;       // the composed picture, the design's size
   TDibOwner TextDib;         // coloured text layer, rebuilt every pass
   TDibOwner MaskDib;         // its coverage in the blue byte: 0 covered, 255 empty
-  TDibOwner FontTextureDib;  // the letters' texture
-  TDibOwner BkTextureDib;    // the background's texture
+  TDib FontTextureDib;       // the letters' texture
+  TDib BkTextureDib;         // the background's texture
   double TextOpacity = 1.0;  // factor on the mask coverage; never changed
 };

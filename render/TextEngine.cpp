@@ -140,20 +140,20 @@ void TTextEngine::Relayout() {
   block_ = QSize(widest, int(lines_.size()) * LineHeight());
 }
 
-int TTextEngine::LineOffset(int line, TTextAlign align) const {
+int TTextEngine::LineOffset(int line, TAlign align) const {
   const int spare = block_.width() - lines_[size_t(line)].width;
   switch (align) {
-    case TTextAlign::Center:
+    case TAlign::Centred:
       return spare / 2;
-    case TTextAlign::Right:
+    case TAlign::Right:
       return spare;
-    case TTextAlign::Left:
+    case TAlign::Left:
       break;
   }
   return 0;
 }
 
-void TTextEngine::Draw(QImage& image, int x, int y, TTextAlign align) const {
+void TTextEngine::Draw(QImage& image, int x, int y, TAlign align) const {
   std::vector<QRawFont> fonts = fonts_;
   for (QRawFont& f : fonts)
     if (f.isValid()) f.setPixelSize(pixelSize_);

@@ -17,9 +17,7 @@
 #include <QSize>
 #include <QString>
 
-#include "render/Settings.h"
-
-enum class TTextAlign { Left = 0, Center = 1, Right = 2 };
+#include "model/Settings.h"
 
 // FreeType takes sizes up to 16 bits, more than any picture side.
 inline constexpr int kMaxTextPixelSize = 32767;
@@ -53,9 +51,9 @@ class TTextEngine {
   // Draws the block in black into the block that starts at (x, y): every
   // line starts at the top of its own row, and lines shorter than the widest
   // are placed inside the block by the alignment. Nothing else is touched.
-  void Draw(QImage& image, int x, int y, TTextAlign align) const;
+  void Draw(QImage& image, int x, int y, TAlign align) const;
   // Left edge of a line relative to the block's left edge.
-  int LineOffset(int line, TTextAlign align) const;
+  int LineOffset(int line, TAlign align) const;
 
  private:
   // One run of glyphs in one font, as Qt laid it out at the reference size:

@@ -42,7 +42,7 @@ void ForEachWord(size_t n, uint8_t* dst, const uint8_t* a, const uint8_t* b, Op 
 }
 
 // The text block drawn black on white, aliased, into a picture of the layer's size.
-QImage DrawTextMask(const TTextEngine& engine, int width, int height, int x, int y, TTextAlign align) {
+QImage DrawTextMask(const TTextEngine& engine, int width, int height, int x, int y, TAlign align) {
   QImage mask(width, height, QImage::Format_Grayscale8);
   if (mask.isNull()) return mask;
   mask.fill(255);
@@ -95,17 +95,6 @@ QString LayerText(const QStringList& lines) {
   return text.isEmpty() ? QStringLiteral(" ") : text;
 }
 
-TTextAlign LayerAlign(int index) {
-  switch (index) {
-    case 1:
-      return TTextAlign::Center;
-    case 2:
-      return TTextAlign::Right;
-    default:
-      return TTextAlign::Left;
-  }
-}
-
 QSize LayerSize(int workWidth, int tw, int th, bool* raised) {
   long long w, h;
   if (th < tw) {
@@ -138,7 +127,7 @@ int FitFontHeight(TTextEngine& engine, int availWidth, int availHeight) {
 TTextLayerGeometry TextLayerGeometry(const TSettings& settings, TTextEngine& engine) {
   TTextLayerGeometry g;
   g.text = LayerText(settings.text.lines);
-  g.align = LayerAlign(settings.text.align);
+  g.align = settings.text.align;
 
   engine.SetHeight(settings.text.fontHeight);
   const QSize block = engine.Measure();
@@ -149,7 +138,7 @@ TTextLayerGeometry TextLayerGeometry(const TSettings& settings, TTextEngine& eng
   g.height = size.height();
 
   const TShadowSettings& shadow = settings.shadow;
-  if (shadow.on && shadow.direction == 0) {
+  if (shadow.on && shadow.direction == TShadowDirection::Straight) {
     const int dx = shadow.right, dy = shadow.bottom;
     g.mx = std::abs(dx);
     g.my = std::abs(dy);
@@ -214,8 +203,8 @@ std::vector<TBevelParams> BevelPassParams(const TSettings& settings) {
   common.red = bk.red;
   common.green = bk.green;
   common.blue = bk.blue;
-  common.profile1 = b.profile1;
-  common.profile2 = b.profile2;
+  common.profile1 = int(b.profile1);
+  common.profile2 = int(b.profile2);
   common.backgroundTextured = settings.background.textured();
   common.part1ShowsBackground = b.background1;
   common.part2ShowsBackground = b.background2;
@@ -256,7 +245,7 @@ void RenderText(const TSettings& settings, TPictures& pictures) {
   const QImage textMask = DrawTextMask(engine, w, h, g.ox, g.oy, g.align);
   if (textMask.isNull()) return fail();
   if (textured) {
-    const TDibOwner tile = SurfaceTexture24(*pictures.FontTextureDib);
+    const TDibOwner tile = SurfaceTexture24(pictures.FontTextureDib);
     if (!tile) return fail();
     ShapeAndLetters(textMask, *shape, *letters, nullptr);
     AndSurfaceTiles(*letters, *tile);
@@ -271,7 +260,7 @@ void RenderText(const TSettings& settings, TPictures& pictures) {
     CopyPixels(*letters, *pictures.TextDib);
     CopyPixels(*shape, *pictures.MaskDib);
     for (const TBevelParams& params : BevelPassParams(settings))
-      BevelPass(*pictures.TextDib, *pictures.MaskDib, *pictures.BkTextureDib, params);
+      BevelPass(*pictures.TextDib, *pictures.MaskDib, pictures.BkTextureDib, params);
     std::swap(letters, pictures.TextDib);
   }
 

@@ -9,14 +9,14 @@
 #include <QStringList>
 
 #include "effects/Bevel.h"
+#include "model/Settings.h"
 #include "render/Pictures.h"
-#include "render/Settings.h"
 #include "render/TextEngine.h"
 
 // Where the layer's pieces go, worked out before anything is drawn.
 struct TTextLayerGeometry {
   QString text;  // the lines joined by '\r', a space if empty
-  TTextAlign align = TTextAlign::Left;
+  TAlign align = TAlign::Left;
   int textWidth = 0, textHeight = 0;  // the block at the memo's font height
   int width = 0, height = 0;          // the layer
   bool sizeRaised = false;            // a side came out 0 and was raised to 1
@@ -27,7 +27,6 @@ struct TTextLayerGeometry {
 };
 
 QString LayerText(const QStringList& lines);
-TTextAlign LayerAlign(int index);
 
 // The layer's size for a text block of tw x th: its longer side is the work
 // area's width, its aspect that of the block. A side that would be 0 (a very

@@ -1,8 +1,8 @@
 // Paints the background surface over the whole result picture.
 #pragma once
 
-#include "image/Dib.h"
-#include "render/Settings.h"
+#include "model/Dib.h"
+#include "model/Settings.h"
 
 // Overwrites every pixel of the 24-bit result with the background surface: the
 // colour, or the texture tiled at its own size from the top-left corner

@@ -14,6 +14,18 @@ constexpr std::size_t kMinimumEntries = 2;
 
 QString ProgramDir() { return QCoreApplication::applicationDirPath() + QLatin1Char('/'); }
 
+QString TextureDir() {
+  const QStringList candidates{ProgramDir(), ProgramDir() + QStringLiteral("../share/zintara/textures/"),
+#ifdef ZINTARA_INSTALLED_TEXTURES
+                               QStringLiteral(ZINTARA_INSTALLED_TEXTURES "/")
+#endif
+  };
+  for (const QString& dir : candidates)
+    if (!QDir(dir).entryList({QStringLiteral("tex*.gif")}, QDir::Files).isEmpty())
+      return QDir::cleanPath(dir) + QLatin1Char('/');
+  return QString();
+}
+
 std::vector<TDibOwner> LoadTextureGallery(const QString& dir, const std::function<void()>& betweenFiles) {
   std::vector<TDibOwner> textures;
   const QDir folder(dir);
@@ -45,12 +57,4 @@ TDib TextureCopy(const TDib& entry) {
   TDib copy = MakeDIBCopy(entry);
   if (!copy.Bits) newdib(copy, kFallbackSide, kFallbackSide, 24, nullptr, 0);
   return copy;
-}
-
-void SetStartTextures(const std::vector<TDibOwner>& textures, TPictures& pictures) {
-  // An empty gallery never comes from LoadTextureGallery; should one arrive,
-  // both surfaces get the fallback picture rather than reading past the end.
-  const TDib none;
-  pictures.FontTextureDib.reset(TextureCopy(textures.empty() ? none : textures.front().get()));
-  pictures.BkTextureDib.reset(TextureCopy(textures.empty() ? none : textures.back().get()));
 }

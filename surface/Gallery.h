@@ -7,10 +7,16 @@
 #include <QString>
 
 #include "image/Rastiq.h"
-#include "render/Pictures.h"
 
 // Folder of the program file, ending in a separator.
 QString ProgramDir();
+
+// Where the gallery is read from: the program's folder when it holds any
+// "tex*.gif" (a build tree, or a copied program), else the installed data
+// folder (share/zintara/textures beside the program's bin folder, then the
+// one the program was built for). Ends in a separator; empty when no folder
+// holds a texture.
+QString TextureDir();
 
 // Loads every readable "tex*.gif" of dir in name order, ignoring case, so a
 // gallery index means the same texture everywhere (unreadable files and folders are skipped), then pads to at
@@ -26,7 +32,3 @@ std::vector<TDibOwner> LoadTextureGallery(const QString& dir, const std::functio
 // A copy of a gallery entry, or a 10 x 10 24-bit picture when the copy fails
 // (Bits stays nullptr only if even that cannot be made).
 TDib TextureCopy(const TDib& entry);
-
-// The start textures: the letters get a copy of entry 0, the background a copy
-// of the last entry; what pictures held before is freed.
-void SetStartTextures(const std::vector<TDibOwner>& textures, TPictures& pictures);

@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-TContourSettings Contour(int mode, int strength, int count) {
+TContourSettings Contour(TContourMode mode, int strength, int count) {
   TContourSettings c;
   c.mode = mode;
   c.strength = strength;
@@ -19,21 +19,19 @@ TContourSettings Contour(int mode, int strength, int count) {
   return c;
 }
 
-bool IsWhite(const uint8_t* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; }
-
 // The effect written out pixel by pixel: its own generator, a per-pixel row
 // pass and a column pass that reads from a copy.
-void ReferenceDisorb(const TDib& d, int mode, int strength, int count) {
+void ReferenceDisorb(const TDib& d, TContourMode mode, int strength, int count) {
   const int w = DibWidth(d), h = DibHeight(d);
   int n = count < 1 ? 1 : count;
   const int a = int(std::trunc((h + w) / 20.0 * strength / 100.0));
-  if (mode == 2 && n % 2 == 0) ++n;
+  if (mode == TContourMode::Random && n % 2 == 0) ++n;
   uint32_t s = 1024;
   auto offsets = [&](int len) {
     std::vector<int> o(size_t(len), 0);
     int walk = 0;
     for (int i = 0; i < len; ++i) {
-      if (mode == 1) {
+      if (mode == TContourMode::Sine) {
         if (len > 1)
           o[size_t(i)] = int(std::trunc(std::sin(double(i) / (len - 1) * 360 * n * kPi / 180) * a));
       } else {
@@ -104,29 +102,29 @@ TEST(DisorbOffsets, SineRunsCountPeriodsFromZeroToZero) {
                         Case{101, 1, 100, 0}, Case{401, 5, 20, a}, Case{401, 5, 60, -a}, Case{401, 5, 400, 0},
                         Case{101, 0, 25, a}}) {  // a count below 1 counts as 1
     TDisorbRandom r;
-    const std::vector<int> o = DisorbOffsets(kContourSine, c.length, c.count, a, r);
+    const std::vector<int> o = DisorbOffsets(TContourMode::Sine, c.length, c.count, a, r);
     ASSERT_EQ(o.size(), size_t(c.length));
     EXPECT_EQ(o[size_t(c.i)], c.expected) << "length " << c.length << " count " << c.count << " i " << c.i;
     EXPECT_EQ(r.state, kDisorbSeed) << "sine offsets draw nothing";
   }
   TDisorbRandom r;
-  EXPECT_EQ(DisorbOffsets(kContourSine, 1, 5, a, r), std::vector<int>{0});
-  EXPECT_TRUE(DisorbOffsets(kContourNone, 10, 5, a, r).empty());
+  EXPECT_EQ(DisorbOffsets(TContourMode::Sine, 1, 5, a, r), std::vector<int>{0});
+  EXPECT_TRUE(DisorbOffsets(TContourMode::None, 10, 5, a, r).empty());
 }
 
 TEST(DisorbOffsets, RandomWalkFollowsTheDrawsAndItsBound) {
   // n = 5, k = 2: draws 0, 3, 2, 1, 2, 1 are steps -2, +1, 0, -1, 0, -1.
   TDisorbRandom wide;
-  EXPECT_EQ(DisorbOffsets(kContourRandom, 6, 5, 100, wide), (std::vector<int>{-2, -1, -1, -2, -2, -3}));
+  EXPECT_EQ(DisorbOffsets(TContourMode::Random, 6, 5, 100, wide), (std::vector<int>{-2, -1, -1, -2, -2, -3}));
   TDisorbRandom narrow;
-  EXPECT_EQ(DisorbOffsets(kContourRandom, 6, 5, 2, narrow), (std::vector<int>{-2, -1, -1, -2, -2, -2}));
+  EXPECT_EQ(DisorbOffsets(TContourMode::Random, 6, 5, 2, narrow), (std::vector<int>{-2, -1, -1, -2, -2, -2}));
   // Count 4 becomes 5: the same walk.
   TDisorbRandom even;
-  EXPECT_EQ(DisorbOffsets(kContourRandom, 6, 4, 100, even), (std::vector<int>{-2, -1, -1, -2, -2, -3}));
+  EXPECT_EQ(DisorbOffsets(TContourMode::Random, 6, 4, 100, even), (std::vector<int>{-2, -1, -1, -2, -2, -3}));
 
   // Steps up to +-50 never leave +-3, and reach both ends.
   TDisorbRandom r;
-  const std::vector<int> big = DisorbOffsets(kContourRandom, 2000, 100, 3, r);
+  const std::vector<int> big = DisorbOffsets(TContourMode::Random, 2000, 100, 3, r);
   int lo = 0, hi = 0;
   for (int v : big) lo = std::min(lo, v), hi = std::max(hi, v);
   EXPECT_EQ(lo, -3);
@@ -135,12 +133,12 @@ TEST(DisorbOffsets, RandomWalkFollowsTheDrawsAndItsBound) {
 
 TEST(DisorbOffsets, RandomStepRangeByCount) {
   TDisorbRandom one;
-  for (int v : DisorbOffsets(kContourRandom, 500, 1, 50, one)) ASSERT_EQ(v, 0);
+  for (int v : DisorbOffsets(TContourMode::Random, 500, 1, 50, one)) ASSERT_EQ(v, 0);
   EXPECT_NE(one.state, kDisorbSeed) << "count 1 still draws";
 
   // Count 2 becomes 3: steps -1, 0 and +1 all occur, nothing larger.
   TDisorbRandom two;
-  const std::vector<int> o = DisorbOffsets(kContourRandom, 500, 2, 1000, two);
+  const std::vector<int> o = DisorbOffsets(TContourMode::Random, 500, 2, 1000, two);
   bool seen[3] = {false, false, false};
   int previous = 0;
   for (int v : o) {
@@ -197,58 +195,61 @@ TEST(DisorbShift, ColumnsMoveDownOrUpFromTheUnshiftedPicture) {
 }
 
 TEST(Disorb, NoDeformationOrUnknownModeLeavesTheLayer) {
-  for (int mode : {kContourNone, 3, -1}) {
+  for (TContourMode mode : {TContourMode::None, TContourMode(3), TContourMode(-1)}) {
     TDibOwner d = RandomDib24(40, 30, 3);
     TDibOwner before(MakeDIBCopy(*d));
     Disorb(*d, Contour(mode, 100, 5));
-    EXPECT_TRUE(SamePixels(*d, *before)) << mode;
+    EXPECT_TRUE(SamePixels(*d, *before)) << int(mode);
   }
 }
 
 TEST(Disorb, RandomCountOneLeavesTheLayer) {
   TDibOwner d = RandomDib24(60, 40, 4);
   TDibOwner before(MakeDIBCopy(*d));
-  Disorb(*d, Contour(kContourRandom, 100, 1));
+  Disorb(*d, Contour(TContourMode::Random, 100, 1));
   EXPECT_TRUE(SamePixels(*d, *before));
 }
 
 TEST(Disorb, MatchesThePixelByPixelEffect) {
   struct Case {
-    int w, h, mode, strength, count;
+    int w, h;
+    TContourMode mode;
+    int strength, count;
   };
-  for (const Case& c : {Case{400, 100, kContourSine, 20, 5}, Case{97, 61, kContourSine, 100, 3},
-                        Case{97, 61, kContourRandom, 20, 5}, Case{120, 45, kContourRandom, 100, 30},
-                        Case{6, 200, kContourSine, 100, 2},  // offsets beyond the row length
-                        Case{200, 6, kContourRandom, 100, 100}, Case{1, 50, kContourSine, 100, 1},
-                        Case{50, 1, kContourSine, 100, 1}, Case{1, 1, kContourRandom, 100, 5}}) {
+  for (const Case& c :
+       {Case{400, 100, TContourMode::Sine, 20, 5}, Case{97, 61, TContourMode::Sine, 100, 3},
+        Case{97, 61, TContourMode::Random, 20, 5}, Case{120, 45, TContourMode::Random, 100, 30},
+        Case{6, 200, TContourMode::Sine, 100, 2},  // offsets beyond the row length
+        Case{200, 6, TContourMode::Random, 100, 100}, Case{1, 50, TContourMode::Sine, 100, 1},
+        Case{50, 1, TContourMode::Sine, 100, 1}, Case{1, 1, TContourMode::Random, 100, 5}}) {
     TDibOwner d = RandomDib24(c.w, c.h, 5);
     TDibOwner expected(MakeDIBCopy(*d));
     Disorb(*d, Contour(c.mode, c.strength, c.count));
     ReferenceDisorb(*expected, c.mode, c.strength, c.count);
     EXPECT_TRUE(SamePixels(*d, *expected))
-        << c.w << "x" << c.h << " mode " << c.mode << " strength " << c.strength << " count " << c.count;
+        << c.w << "x" << c.h << " mode " << int(c.mode) << " strength " << c.strength << " count " << c.count;
   }
 }
 
 TEST(Disorb, EqualLayersShiftIdentically) {
-  for (int mode : {kContourSine, kContourRandom}) {
+  for (TContourMode mode : {TContourMode::Sine, TContourMode::Random}) {
     TDibOwner a = RandomDib24(90, 70, 8);
     TDibOwner b(MakeDIBCopy(*a));
     TDibOwner untouched(MakeDIBCopy(*a));
     Disorb(*a, Contour(mode, 50, 4));
     Disorb(*b, Contour(mode, 50, 4));
-    EXPECT_TRUE(SamePixels(*a, *b)) << mode;
-    EXPECT_FALSE(SamePixels(*a, *untouched)) << mode;
+    EXPECT_TRUE(SamePixels(*a, *b)) << int(mode);
+    EXPECT_FALSE(SamePixels(*a, *untouched)) << int(mode);
   }
 }
 
 TEST(Disorb, TooLargeOffsetBlanksTheRow) {
   // 4 x 200 at strength 100: A = 10, far beyond the row length.
   TDibOwner d = SolidDib24(4, 200, 0, 0, 0);
-  Disorb(*d, Contour(kContourSine, 100, 1));
+  Disorb(*d, Contour(TContourMode::Sine, 100, 1));
   TDisorbRandom r;
-  const std::vector<int> rows = DisorbOffsets(kContourSine, 200, 1, 10, r);
-  const std::vector<int> columns = DisorbOffsets(kContourSine, 4, 1, 10, r);
+  const std::vector<int> rows = DisorbOffsets(TContourMode::Sine, 200, 1, 10, r);
+  const std::vector<int> columns = DisorbOffsets(TContourMode::Sine, 4, 1, 10, r);
   ASSERT_EQ(rows[50], 9);
   // Row 50 moves beyond the picture; a zero-offset column keeps it in place.
   ASSERT_EQ(columns[0], 0);
@@ -261,7 +262,7 @@ TEST(Disorb, LeavesOtherDepthsAndEmptyRecordsAlone) {
   newdib(d, 20, 20, 8, nullptr, 0);
   TDibOwner owner(d);
   d.Bits[7] = 42;
-  Disorb(d, Contour(kContourSine, 100, 5));
+  Disorb(d, Contour(TContourMode::Sine, 100, 5));
   EXPECT_EQ(d.Bits[7], 42);
-  Disorb(TDib{}, Contour(kContourRandom, 100, 5));
+  Disorb(TDib{}, Contour(TContourMode::Random, 100, 5));
 }

@@ -6,25 +6,13 @@
 #include <vector>
 
 #include "deform/Lines.h"
+#include "support/LineTestUtil.h"
 
 namespace {
-
-std::vector<TPoint> Rasterized(const std::vector<TPoint>& vertices) {
-  TLine line;
-  for (TPoint p : vertices) line.AddPoint(p.X, p.Y);
-  line.Rasterize();
-  return line.Samples();
-}
 
 std::vector<TPoint> Reversed(std::vector<TPoint> v) {
   std::reverse(v.begin(), v.end());
   return v;
-}
-
-std::string Show(const std::vector<TPoint>& v) {
-  std::string s;
-  for (TPoint p : v) s += "(" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")";
-  return s;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "deform/Presets.h"
+#include "support/LineTestUtil.h"
 
 namespace {
 
@@ -135,12 +136,6 @@ const TPresetCase k640x480[] = {
      {{288, 456}, {368, 336}, {448, 336}, {528, 216}, {608, 216}}},
 };
 
-std::string Show(const std::vector<TPoint>& v) {
-  std::string s;
-  for (TPoint p : v) s += "(" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")";
-  return s;
-}
-
 void ExpectTable(const TPresetCase (&table)[kEnvelopePresetCount], int w, int h) {
   for (const TPresetCase& c : table) {
     SCOPED_TRACE("preset " + std::to_string(c.preset) + " at " + std::to_string(w) + " x " +
@@ -149,13 +144,6 @@ void ExpectTable(const TPresetCase (&table)[kEnvelopePresetCount], int w, int h)
     EXPECT_EQ(Show(got.top), Show(c.top));
     EXPECT_EQ(Show(got.bottom), Show(c.bottom));
   }
-}
-
-std::vector<TPoint> Rasterized(const std::vector<TPoint>& vertices) {
-  TLine line;
-  for (TPoint p : vertices) line.AddPoint(p.X, p.Y);
-  line.Rasterize();
-  return line.Samples();
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 TFrameSettings Frame(int style, int width, int height = 75, TColor colour = kBlack) {
   TFrameSettings f;
-  f.style = style;
+  f.style = TFrameStyle(style);
   f.width = width;
   f.height = height;
   f.colour = colour;

@@ -4,8 +4,10 @@
 
 namespace {
 
-enum { Flat = 0, Linear = 1, Convex = 2, Concave = 3 };
-enum { Dir0 = 0, DirMinus45 = 1, Dir45 = 2 };
+constexpr TProfile Flat = TProfile::Flat, Linear = TProfile::Linear, Convex = TProfile::Convex,
+                   Concave = TProfile::Concave;
+constexpr TShadowDirection Dir0 = TShadowDirection::Straight, DirMinus45 = TShadowDirection::Left,
+                           Dir45 = TShadowDirection::Right;
 constexpr bool off = false, on = true;
 
 // The gallery tables column for column: KanteCheck, KQualCheck, KWinkEd,
@@ -15,9 +17,9 @@ struct TBevelExpected {
   bool on, threeRays;
   int angle, width, candlepower;
   bool fixedWidth, inverse;
-  int profile1;
+  TProfile profile1;
   bool background1;
-  int profile2;
+  TProfile profile2;
   bool background2;
 };
 const TBevelExpected kBevel[kBevelPresetCount] = {
@@ -39,7 +41,9 @@ const TBevelExpected kBevel[kBevelPresetCount] = {
 struct TShadowExpected {
   bool on;
   TColor colour;
-  int density, softness, direction, right, bottom;
+  int density, softness;
+  TShadowDirection direction;
+  int right, bottom;
 };
 const TShadowExpected kShadow[kShadowPresetCount] = {
     {off, kBlack, 15, 0, Dir0, 10, 10}, {on, kBlack, 15, 0, Dir0, 10, 10},
@@ -77,18 +81,6 @@ TShadowSettings OddShadow() {
   return s;
 }
 
-bool Same(const TBevelSettings& a, const TBevelSettings& b) {
-  return a.on == b.on && a.threeRays == b.threeRays && a.angle == b.angle && a.width == b.width &&
-         a.candlepower == b.candlepower && a.fixedWidth == b.fixedWidth && a.inverse == b.inverse &&
-         a.profile1 == b.profile1 && a.background1 == b.background1 && a.profile2 == b.profile2 &&
-         a.background2 == b.background2;
-}
-
-bool Same(const TShadowSettings& a, const TShadowSettings& b) {
-  return a.on == b.on && a.colour == b.colour && a.density == b.density && a.softness == b.softness &&
-         a.direction == b.direction && a.right == b.right && a.bottom == b.bottom;
-}
-
 }  // namespace
 
 TEST(EffectPresets, BevelPresetsSetEveryControl) {
@@ -116,7 +108,7 @@ TEST(EffectPresets, BevelPresetZeroSwitchesOffAndRestoresTheStartValues) {
   ASSERT_TRUE(ApplyBevelPreset(s, 0));
   EXPECT_FALSE(s.on);
   // The base values are the start values of a new design.
-  EXPECT_TRUE(Same(s, TBevelSettings{}));
+  EXPECT_TRUE(s == TBevelSettings{});
 }
 
 TEST(EffectPresets, ShadowPresetsSetEveryControl) {
@@ -136,26 +128,26 @@ TEST(EffectPresets, ShadowPresetsSetEveryControl) {
   // Preset 0 is the start state of a new design.
   TShadowSettings s = OddShadow();
   ASSERT_TRUE(ApplyShadowPreset(s, 0));
-  EXPECT_TRUE(Same(s, TShadowSettings{}));
+  EXPECT_TRUE(s == TShadowSettings{});
 }
 
 TEST(EffectPresets, FrameStyleSetsTheStyleOnly) {
   for (int style = 0; style < kFrameStyleCount; ++style) {
     SCOPED_TRACE(style);
     TFrameSettings f;
-    f.style = 3;
+    f.style = TFrameStyle::Rim;
     f.overText = true;
     f.width = 41;
     f.height = 12;
     f.colour = MakeColor(9, 8, 7);
     ASSERT_TRUE(ApplyFrameStyle(f, style));
-    EXPECT_EQ(f.style, style);
+    EXPECT_EQ(int(f.style), style);
     EXPECT_TRUE(f.overText);
     EXPECT_EQ(f.width, 41);
     EXPECT_EQ(f.height, 12);
     EXPECT_EQ(f.colour, MakeColor(9, 8, 7));
-    EXPECT_EQ(FrameStyleUsesColour(style), style == 1);
-    EXPECT_EQ(FrameStyleUsesHeight(style), style == 4);
+    EXPECT_EQ(FrameStyleUsesColour(f.style), style == 1);
+    EXPECT_EQ(FrameStyleUsesHeight(f.style), style == 4);
   }
 }
 
@@ -163,17 +155,17 @@ TEST(EffectPresets, OutOfRangeIndicesChangeNothing) {
   for (int i : {-1, kBevelPresetCount, 1 << 30}) {
     TBevelSettings s = OddBevel();
     EXPECT_FALSE(ApplyBevelPreset(s, i)) << i;
-    EXPECT_TRUE(Same(s, OddBevel())) << i;
+    EXPECT_TRUE(s == OddBevel()) << i;
   }
   for (int i : {-1, kShadowPresetCount, -(1 << 30)}) {
     TShadowSettings s = OddShadow();
     EXPECT_FALSE(ApplyShadowPreset(s, i)) << i;
-    EXPECT_TRUE(Same(s, OddShadow())) << i;
+    EXPECT_TRUE(s == OddShadow()) << i;
   }
   for (int i : {-1, kFrameStyleCount}) {
     TFrameSettings f;
-    f.style = 2;
+    f.style = TFrameStyle::Raised;
     EXPECT_FALSE(ApplyFrameStyle(f, i)) << i;
-    EXPECT_EQ(f.style, 2) << i;
+    EXPECT_EQ(f.style, TFrameStyle::Raised) << i;
   }
 }

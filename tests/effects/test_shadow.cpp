@@ -6,15 +6,13 @@
 
 namespace {
 
-TShadowSettings Shadow(int softness, int direction) {
+TShadowSettings Shadow(int softness, TShadowDirection direction) {
   TShadowSettings s;
   s.on = true;
   s.softness = softness;
   s.direction = direction;
   return s;
 }
-
-bool IsWhite(const uint8_t* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; }
 
 bool SamePixel(const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
@@ -23,7 +21,7 @@ bool SamePixel(const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1]
 TEST(SoftenShadow, SoftnessZeroStraightLeavesTheShadow) {
   TDibOwner d = RandomDib24(30, 20, 1);
   TDibOwner before(MakeDIBCopy(*d));
-  SoftenShadow(*d, Shadow(0, kShadowStraight));
+  SoftenShadow(*d, Shadow(0, TShadowDirection::Straight));
   EXPECT_TRUE(SamePixels(*d, *before));
 }
 
@@ -37,7 +35,7 @@ TEST(SoftenShadow, MeanOfTheFourCornersOfTheSquare) {
     const int w = 17, h = 13;
     TDibOwner d = RandomDib24(w, h, 2);
     TDibOwner q(MakeDIBCopy(*d));
-    SoftenShadow(*d, Shadow(c.softness, kShadowStraight));
+    SoftenShadow(*d, Shadow(c.softness, TShadowDirection::Straight));
     int changed = 0;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
@@ -60,7 +58,7 @@ TEST(SoftenShadow, SoftnessTwoDissolvesAThinLine) {
   const int w = 9, h = 7;
   TDibOwner d = SolidDib24(w, h, 255, 255, 255);
   for (int y = 0; y < h; ++y) PixelAt(*d, 4, y)[0] = PixelAt(*d, 4, y)[1] = PixelAt(*d, 4, y)[2] = 0;
-  SoftenShadow(*d, Shadow(2, kShadowStraight));
+  SoftenShadow(*d, Shadow(2, TShadowDirection::Straight));
   for (int y = 1; y < h - 1; ++y) {
     EXPECT_TRUE(IsWhite(PixelAt(*d, 4, y))) << y;
     for (int x : {3, 5})
@@ -75,13 +73,13 @@ TEST(SoftenShadow, SoftnessTwoDissolvesAThinLine) {
 TEST(SoftenShadow, SoftnessBeyondThePictureChangesNothing) {
   TDibOwner d = RandomDib24(20, 31, 3);
   TDibOwner before(MakeDIBCopy(*d));
-  SoftenShadow(*d, Shadow(20, kShadowStraight));
+  SoftenShadow(*d, Shadow(20, TShadowDirection::Straight));
   EXPECT_TRUE(SamePixels(*d, *before));
 }
 
 TEST(SoftenShadow, SlantLeansRowsOverWithTheFootInPlace) {
   const int w = 150, h = 100;
-  for (int direction : {kShadowLeft, kShadowRight}) {
+  for (TShadowDirection direction : {TShadowDirection::Left, TShadowDirection::Right}) {
     TDibOwner d = RandomDib24(w, h, 4);
     TDibOwner before(MakeDIBCopy(*d));
     SoftenShadow(*d, Shadow(0, direction));
@@ -89,12 +87,12 @@ TEST(SoftenShadow, SlantLeansRowsOverWithTheFootInPlace) {
       const int shift = h - 1 - y;  // 99 at the top, 49 at row 50, 0 at the bottom
       for (int x = 0; x < w; ++x) {
         // "-45°" moves rows left, "45°" right.
-        const int source = direction == kShadowLeft ? x + shift : x - shift;
+        const int source = direction == TShadowDirection::Left ? x + shift : x - shift;
         if (source < 0 || source >= w)
-          ASSERT_TRUE(IsWhite(PixelAt(*d, x, y))) << direction << " " << x << "," << y;
+          ASSERT_TRUE(IsWhite(PixelAt(*d, x, y))) << int(direction) << " " << x << "," << y;
         else
           ASSERT_TRUE(SamePixel(PixelAt(*d, x, y), PixelAt(*before, source, y)))
-              << direction << " " << x << "," << y;
+              << int(direction) << " " << x << "," << y;
       }
     }
   }
@@ -102,7 +100,7 @@ TEST(SoftenShadow, SlantLeansRowsOverWithTheFootInPlace) {
 
 TEST(SoftenShadow, SlantWiderThanTheRowBlanksIt) {
   TDibOwner d = SolidDib24(10, 30, 0, 0, 0);
-  SoftenShadow(*d, Shadow(0, kShadowRight));
+  SoftenShadow(*d, Shadow(0, TShadowDirection::Right));
   for (int x = 0; x < 10; ++x) {
     EXPECT_TRUE(IsWhite(PixelAt(*d, x, 0)));   // shift 29
     EXPECT_TRUE(IsWhite(PixelAt(*d, x, 19)));  // shift 10
@@ -115,25 +113,26 @@ TEST(SoftenShadow, SoftensBeforeSlanting) {
   TDibOwner d = RandomDib24(40, 20, 5);
   TDibOwner expected(MakeDIBCopy(*d));
   SoftenShadowPixels(*expected, 3);
-  SlantShadow(*expected, kShadowLeft);
-  SoftenShadow(*d, Shadow(3, kShadowLeft));
+  SlantShadow(*expected, TShadowDirection::Left);
+  SoftenShadow(*d, Shadow(3, TShadowDirection::Left));
   EXPECT_TRUE(SamePixels(*d, *expected));
 }
 
 TEST(SoftenShadow, UnknownDirectionDoesNotSlant) {
   TDibOwner d = RandomDib24(30, 20, 6);
   TDibOwner before(MakeDIBCopy(*d));
-  SoftenShadow(*d, Shadow(0, 3));
-  SoftenShadow(*d, Shadow(-1, -1));
+  SoftenShadow(*d, Shadow(0, TShadowDirection(3)));
+  SoftenShadow(*d, Shadow(-1, TShadowDirection(-1)));
   EXPECT_TRUE(SamePixels(*d, *before));
 }
 
 TEST(SoftenShadow, WithoutMemoryForTheCopyThePictureStays) {
   TDibOwner d = RandomDib24(30, 20, 7);
   TDibOwner before(MakeDIBCopy(*d));
-  OverrideDibAllocationLimit(100);
-  SoftenShadow(*d, Shadow(4, kShadowLeft));
-  OverrideDibAllocationLimit(0);
+  {
+    const TAllocationLimit limit(100);
+    SoftenShadow(*d, Shadow(4, TShadowDirection::Left));
+  }
   EXPECT_TRUE(SamePixels(*d, *before));
   EXPECT_TRUE(SoftenShadowPixels(*d, 4));
   EXPECT_FALSE(SamePixels(*d, *before));
@@ -144,7 +143,7 @@ TEST(SoftenShadow, LeavesOtherDepthsAlone) {
   newdib(d, 20, 20, 8, nullptr, 0);
   TDibOwner owner(d);
   d.Bits[3] = 9;
-  SoftenShadow(d, Shadow(4, kShadowLeft));
+  SoftenShadow(d, Shadow(4, TShadowDirection::Left));
   EXPECT_EQ(d.Bits[3], 9);
-  SoftenShadow(TDib{}, Shadow(4, kShadowLeft));
+  SoftenShadow(TDib{}, Shadow(4, TShadowDirection::Left));
 }

@@ -401,3 +401,10 @@ TEST_F(DrawDibTest, FallbacksAndTheDeviceMessages) {
     EXPECT_EQ(target, Target(4, 4));
   }
 }
+
+TEST(ScreenBitsPerPixel, CanBeInjected) {
+  OverrideScreenBitsPerPixel(8);
+  EXPECT_EQ(ScreenBitsPerPixel(), 8);
+  OverrideScreenBitsPerPixel(0);
+  EXPECT_GT(ScreenBitsPerPixel(), 8);
+}

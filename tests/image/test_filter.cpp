@@ -67,10 +67,12 @@ TEST(DibFilter, LeavesEightAndThirtyTwoBitPicturesAlone) {
 TEST(DibFilter, OutOfMemoryLeavesThePictureAndSaysSo) {
   TDibOwner d = RandomDib24(30, 30, 5);
   TDibOwner before(MakeDIBCopy(*d));
-  OverrideDibAllocationLimit(30 * 30 * 3);  // the picture fits, its padded copy does not
   TMessage m;
-  const bool ok = DibFilter(*d, SoftenFilter, &m);
-  OverrideDibAllocationLimit(0);
+  bool ok = true;
+  {
+    const TAllocationLimit limit(30 * 30 * 3);  // the picture fits, its padded copy does not
+    ok = DibFilter(*d, SoftenFilter, &m);
+  }
   EXPECT_FALSE(ok);
   EXPECT_EQ(m.title, QStringLiteral("Error"));
   EXPECT_EQ(m.text, QStringLiteral("Error: There is not enough memory to use the filter!"));

@@ -357,19 +357,19 @@ TEST(RenderDib, FrameOrderDoesNotMatterWithoutAFrame) {
   pictures.TextDib.reset(RandomDib24(300, 120, 2).release());
   pictures.MaskDib.reset(RandomDib24(300, 120, 3).release());
   TSettings settings;
-  settings.frame.style = 0;
+  settings.frame.style = TFrameStyle::None;
   TDibOwner start(MakeDIBCopy(*pictures.ResultDib));
 
   settings.frame.overText = false;
-  RenderDib(settings, pictures, lines);
+  RenderDib(settings, pictures, lines[TopLine], lines[BottomLine]);
   TDibOwner under(MakeDIBCopy(*pictures.ResultDib));
   pictures.ResultDib.reset(MakeDIBCopy(*start));
   settings.frame.overText = true;
-  RenderDib(settings, pictures, lines);
+  RenderDib(settings, pictures, lines[TopLine], lines[BottomLine]);
   EXPECT_TRUE(SamePixels(*pictures.ResultDib, *under));
 
   // Without a result picture the stage does nothing rather than fail.
   TPictures empty;
-  RenderDib(settings, empty, lines);
+  RenderDib(settings, empty, lines[TopLine], lines[BottomLine]);
   EXPECT_FALSE(empty.ResultDib);
 }

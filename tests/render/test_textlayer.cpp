@@ -34,7 +34,7 @@ QRect InkBox(const QImage& img) {
   return box;
 }
 
-TTextSettings Text(QStringList lines, int align = 0) {
+TTextSettings Text(QStringList lines, TAlign align = TAlign::Left) {
   TTextSettings t;
   t.lines = std::move(lines);
   t.align = align;
@@ -107,7 +107,7 @@ TEST(TextEngine, InkStaysInsideTheMeasuredBlock) {
       e.SetHeight(-px);
       const QSize block = e.Measure();
       QImage img = White(block.width() + 40, block.height() + 40);
-      e.Draw(img, 13, 7, TTextAlign(align));
+      e.Draw(img, 13, 7, TAlign(align));
       const QRect ink = InkBox(img);
       ASSERT_FALSE(ink.isNull());
       EXPECT_TRUE(QRect(QPoint(13, 7), block).contains(ink))
@@ -124,10 +124,10 @@ TEST(TextEngine, AlignmentPlacesShortLinesInsideTheBlock) {
   e.SetHeight(-30);
   const int spare = e.Measure().width() - e.LineWidth(1);
   ASSERT_GT(spare, 100);
-  EXPECT_EQ(e.LineOffset(1, TTextAlign::Left), 0);
-  EXPECT_EQ(e.LineOffset(1, TTextAlign::Center), spare / 2);
-  EXPECT_EQ(e.LineOffset(1, TTextAlign::Right), spare);
-  EXPECT_EQ(e.LineOffset(0, TTextAlign::Right), 0);
+  EXPECT_EQ(e.LineOffset(1, TAlign::Left), 0);
+  EXPECT_EQ(e.LineOffset(1, TAlign::Centred), spare / 2);
+  EXPECT_EQ(e.LineOffset(1, TAlign::Right), spare);
+  EXPECT_EQ(e.LineOffset(0, TAlign::Right), 0);
 }
 
 // ---- geometry ------------------------------------------------------------
@@ -137,12 +137,6 @@ TEST(TextLayer, TextAndAlignment) {
   EXPECT_EQ(LayerText({QString()}), QStringLiteral(" "));
   EXPECT_EQ(LayerText({"Quobrell", "ZaZ"}), QStringLiteral("Quobrell\rZaZ"));
   EXPECT_EQ(LayerText({"", ""}), QStringLiteral("\r"));
-  const std::pair<int, TTextAlign> aligns[] = {{0, TTextAlign::Left},
-                                               {1, TTextAlign::Center},
-                                               {2, TTextAlign::Right},
-                                               {3, TTextAlign::Left},
-                                               {-1, TTextAlign::Left}};
-  for (auto [index, align] : aligns) EXPECT_EQ(LayerAlign(index), align) << index;
 }
 
 TEST(TextLayer, SizeTakesTheBlocksAspect) {
@@ -237,13 +231,13 @@ TEST(TextLayer, ShadowRoomOnlyForTheStraightDirection) {
   EXPECT_EQ(QRect(g.ox, g.oy, g.mx, g.my), QRect(10, 7, 10, 7));
   EXPECT_EQ(QPoint(g.sx, g.sy), QPoint(0, 0));
 
-  for (int direction : {1, 2}) {
+  for (TShadowDirection direction : {TShadowDirection::Left, TShadowDirection::Right}) {
     s.shadow.direction = direction;
     g = TextLayerGeometry(s);
     EXPECT_EQ(QRect(g.ox, g.oy, g.mx, g.my), QRect(0, 0, 0, 0));
     EXPECT_EQ(QPoint(g.sx, g.sy), QPoint(-10, -7));
   }
-  s.shadow.direction = 0;
+  s.shadow.direction = TShadowDirection::Straight;
   s.shadow.on = false;
   EXPECT_EQ(TextLayerGeometry(s).fittedHeight, TextLayerGeometry(TSettings{}).fittedHeight);
 }
@@ -314,8 +308,8 @@ TEST(TextLayer, BevelPassesInOrder) {
   s.bevel.angle = -45;
   s.bevel.candlepower = 200;
   s.bevel.width = 37;
-  s.bevel.profile1 = 1;
-  s.bevel.profile2 = 3;
+  s.bevel.profile1 = TProfile::Linear;
+  s.bevel.profile2 = TProfile::Concave;
   s.bevel.background2 = true;
   s.background = TSurfaceSettings{TSurfaceKind::Texture, MakeColor(10, 20, 30), 0, {}};
   std::vector<TBevelParams> passes = BevelPassParams(s);
@@ -349,7 +343,7 @@ class TextLayerRender : public ::testing::Test {
  protected:
   TPictures Render(const TSettings& s) {
     TPictures p;
-    p.FontTextureDib = std::move(texture);
+    p.FontTextureDib = texture.get();
     RenderText(s, p);
     return p;
   }
@@ -466,7 +460,7 @@ TEST_F(TextLayerRender, AlignmentMovesTheShortLine) {
   QRect second[3];
   int w = 0, h = 0;
   for (int align = 0; align < 3; ++align) {
-    s.text.align = align;
+    s.text.align = TAlign(align);
     const TPictures p = Render(s);
     w = DibWidth(*p.MaskDib), h = DibHeight(*p.MaskDib);
     second[align] = LetterBox(*p.MaskDib, h / 2 + 2, h);

@@ -43,3 +43,15 @@ inline bool SamePixels(const TDib& a, const TDib& b) {
 }
 
 inline uint8_t* PixelAt(const TDib& d, int x, int yFromTop) { return DibLine(d, yFromTop) + 3 * x; }
+
+inline bool IsWhite(const uint8_t* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; }
+
+// Lowers the picture allocation limit for one scope, so a failing assertion
+// can never leave it lowered for the tests that follow.
+class TAllocationLimit {
+ public:
+  explicit TAllocationLimit(std::size_t bytes) { OverrideDibAllocationLimit(bytes); }
+  ~TAllocationLimit() { OverrideDibAllocationLimit(0); }
+  TAllocationLimit(const TAllocationLimit&) = delete;
+  TAllocationLimit& operator=(const TAllocationLimit&) = delete;
+};

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "deform/Lines.h"
-#include "image/Dib.h"
+#include "model/Dib.h"
 #include "render/Compositor.h"
 
 inline void ReferenceWarpText(const TDib& result, const TDib& text, const TDib& mask, double opacity,

@@ -69,15 +69,6 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-// Lowers the picture allocation limit for one scope.
-class AllocationLimit {
- public:
-  explicit AllocationLimit(std::size_t bytes) { OverrideDibAllocationLimit(bytes); }
-  ~AllocationLimit() { OverrideDibAllocationLimit(0); }
-  AllocationLimit(const AllocationLimit&) = delete;
-  AllocationLimit& operator=(const AllocationLimit&) = delete;
-};
-
 }  // namespace
 
 TEST(Gallery, ProgramDirIsTheExecutablesFolderWithSeparator) {
@@ -96,18 +87,7 @@ TEST(Gallery, NoFilesGivesTwoBlankEntriesAndIndependentStartTextures) {
   ASSERT_EQ(textures.size(), 2u);
   ExpectBlank256(*textures[0]);
   ExpectBlank256(*textures[1]);
-
-  TPictures pictures;
-  SetStartTextures(textures, pictures);
-  ExpectIndependentCopy(*pictures.FontTextureDib, *textures[0]);
-  ExpectIndependentCopy(*pictures.BkTextureDib, *textures[1]);
-  EXPECT_NE(pictures.FontTextureDib->Bits, pictures.BkTextureDib->Bits);
-
-  // Painting into a start texture leaves the gallery as it was.
-  pictures.FontTextureDib->Bits[0] = 0xff;
-  pictures.BkTextureDib->Bits[5] = 0xff;
-  EXPECT_TRUE(AllZero(*textures[0]));
-  EXPECT_TRUE(AllZero(*textures[1]));
+  EXPECT_NE(textures[0]->Bits, textures[1]->Bits);
 }
 
 TEST(Gallery, OneFileIsEntryZeroAndTheLettersTexture) {
@@ -119,11 +99,6 @@ TEST(Gallery, OneFileIsEntryZeroAndTheLettersTexture) {
   ASSERT_TRUE(expected);
   EXPECT_TRUE(SamePixels(*textures[0], *expected));
   ExpectBlank256(*textures[1]);
-
-  TPictures pictures;
-  SetStartTextures(textures, pictures);
-  ExpectIndependentCopy(*pictures.FontTextureDib, *textures[0]);
-  ExpectIndependentCopy(*pictures.BkTextureDib, *textures[1]);
 }
 
 // Only readable files named tex*.gif (any case) count; the callback runs for
@@ -164,11 +139,6 @@ TEST(Gallery, BackgroundTextureIsTheLastOfSeveralEntries) {
   const std::vector<TDibOwner> textures = LoadTextureGallery(dir.path());
   ASSERT_EQ(textures.size(), 3u);  // no blank padding
   for (const TDibOwner& t : textures) EXPECT_EQ(DibBitCount(*t), 8);
-
-  TPictures pictures;
-  SetStartTextures(textures, pictures);
-  ExpectIndependentCopy(*pictures.FontTextureDib, *textures.front());
-  ExpectIndependentCopy(*pictures.BkTextureDib, *textures.back());
 }
 
 TEST(Gallery, BetweenFilesRunsBeforeTheFileIsRead) {
@@ -186,25 +156,17 @@ TEST(Gallery, BetweenFilesRunsBeforeTheFileIsRead) {
 TEST(Gallery, FailedCopyFallsBackToTenByTen) {
   QTemporaryDir dir;
   const std::vector<TDibOwner> textures = LoadTextureGallery(dir.path());
-  TPictures pictures;
-  SetStartTextures(textures, pictures);  // something to replace
+  const TDibOwner good(TextureCopy(*textures[0]));
+  ExpectIndependentCopy(*good, *textures[0]);
   {
     // Room for a 10 x 10 picture (320 bytes), not for a 256 x 256 one.
-    AllocationLimit limit(1000);
+    const TAllocationLimit limit(1000);
     const TDibOwner copy(TextureCopy(*textures[0]));
     ExpectFallback(*copy);
-    SetStartTextures(textures, pictures);
   }
-  ExpectFallback(*pictures.FontTextureDib);
-  ExpectFallback(*pictures.BkTextureDib);
-
   // An entry without a picture cannot be copied either.
   const TDibOwner fromEmpty(TextureCopy(TDib{}));
   ExpectFallback(*fromEmpty);
-  // Nor can an empty gallery give a start texture.
-  SetStartTextures({}, pictures);
-  ExpectFallback(*pictures.FontTextureDib);
-  ExpectFallback(*pictures.BkTextureDib);
 }
 
 // The textures that ship with the program: enough of them, each a paletted

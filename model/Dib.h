@@ -68,11 +68,6 @@ inline uint8_t* DibLine(const TDib& dib, int yFromTop) {
   return dib.Bits + static_cast<std::ptrdiff_t>(dib.Info->biHeight - 1 - yFromTop) * dib.RowBytes;
 }
 
-// Colour depth of the screen. Tests and headless runs can fix the value with
-// OverrideScreenBitsPerPixel (0 restores the real query).
-int ScreenBitsPerPixel();
-void OverrideScreenBitsPerPixel(int bitsPerPixel);
-
 // A message for the user: the layer below the window reports failures as
 // values, the window shows them in a message box, the command line prints them.
 struct TMessage {
@@ -87,8 +82,3 @@ inline const char* const kNoMemoryFunction = "Error: Not enough memory for this 
 inline const char* const kNoMemoryFilter = "Error: There is not enough memory to use the filter!";
 inline const char* const kCouldNotOpenPicture = "Could not open picture.";
 }  // namespace msg
-
-// A new, independent picture with the same size, depth, colour table and
-// pixels. On failure the result has no Bits and *message (when given) says why;
-// copying an empty record is not a failure and reports nothing.
-TDib MakeDIBCopy(const TDib& source, TMessage* message = nullptr);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "image/Dib.h"
 #include "image/Rastiq.h"
+#include "model/Dib.h"
 #include "support/DibTestUtil.h"
 
 TEST(DibColorCount, IsTwoToTheBitCountIn32Bits) {
@@ -112,10 +112,12 @@ TEST(MakeDIBCopy, ThirtyTwoBitCopyGetsNoTable) {
 
 TEST(MakeDIBCopy, OutOfMemoryReportsTheMessage) {
   TDibOwner src = SolidDib24(100, 100, 1, 2, 3);
-  OverrideDibAllocationLimit(1000);
   TMessage m;
-  const TDib copy = MakeDIBCopy(*src, &m);
-  OverrideDibAllocationLimit(0);
+  TDib copy;
+  {
+    const TAllocationLimit limit(1000);
+    copy = MakeDIBCopy(*src, &m);
+  }
   EXPECT_EQ(copy.Bits, nullptr);
   EXPECT_EQ(m.text, QStringLiteral("Error: Not enough memory for this function!!!"));
   EXPECT_TRUE(m.title.isEmpty());  // the program's default title
@@ -132,11 +134,4 @@ TEST(TDibOwner, MovesOwnershipAndFreesOnce) {
   EXPECT_EQ(c->Bits, bits);
   c.reset(SolidDib24(1, 1, 0, 0, 0).release());  // frees the 4 x 4 first; the sanitizer build checks it
   EXPECT_EQ(DibWidth(*c), 1);
-}
-
-TEST(ScreenBitsPerPixel, CanBeInjected) {
-  OverrideScreenBitsPerPixel(8);
-  EXPECT_EQ(ScreenBitsPerPixel(), 8);
-  OverrideScreenBitsPerPixel(0);
-  EXPECT_GT(ScreenBitsPerPixel(), 8);
 }

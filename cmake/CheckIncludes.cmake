@@ -1,0 +1,23 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a source of a layer includes a header of a folder the layer does
+# not link. Run as a script: cmake -DLAYER=name -DALLOWED="a;b" -DSOURCES="..." -P CheckIncludes.cmake
+# (STAMP, when given, is touched on success so the build runs this only when a
+# source changes.)
+string(REPLACE "|" ";" ALLOWED "${ALLOWED}")
+string(REPLACE "|" ";" SOURCES "${SOURCES}")
+set(_bad "")
+foreach(_source IN LISTS SOURCES)
+  file(STRINGS "${_source}" _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+  foreach(_line IN LISTS _includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/.*$" "\\1" _folder "${_line}")
+    if(NOT _folder IN_LIST ALLOWED)
+      string(APPEND _bad "\n  ${_source}: ${_line}")
+    endif()
+  endforeach()
+endforeach()
+if(_bad)
+  message(FATAL_ERROR "The layer ${LAYER} may include only ${ALLOWED}; these includes run upward or sideways:${_bad}")
+endif()
+if(STAMP)
+  file(TOUCH "${STAMP}")
+endif()
