@@ -29,7 +29,7 @@ test: build
 
 # The same suite under the address and undefined-behaviour sanitizers.
 test-asan: deps
-	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZINTARA_SANITIZE=ON -DZINTARA_BENCH=OFF
+	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZINTARA_SANITIZE=ON -DZINTARA_BENCH=OFF $(CMAKE_ARGS)
 	cmake --build $(BUILD_ASAN)
 	cd $(BUILD_ASAN) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 \

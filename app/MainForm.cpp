@@ -3,8 +3,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "app/Version.h"
+
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
-  setWindowTitle(QStringLiteral("Quobrell Zintara 2.0"));
+  setWindowTitle(ProgramTitle());
   resize(kWidth, kHeight);
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/Cli.h"
 #include "app/MainForm.h"
+#include "app/Version.h"
 #include "image/Rastiq.h"
 
 namespace {
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     return RunHeadless(args);
   }
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Quobrell Zintara 2.0"));
+  QApplication::setApplicationName(ProgramTitle());
   TMainForm form;
   form.show();
   return QApplication::exec();

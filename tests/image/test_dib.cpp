@@ -67,7 +67,20 @@ TEST(Newdib, AbsurdSizesGiveNoPicture) {
   }
 }
 
-TEST(Deldib, AcceptsTheAllZeroRecord) { deldib(TDib{}); }
+// The all-zero record is what a holder has before its first picture and
+// after a failed creation: freeing it must change nothing, and a picture
+// freed afterwards must still free normally (the sanitizer build checks it).
+TEST(Deldib, AcceptsTheAllZeroRecordAndLeavesItEmpty) {
+  TDib none;
+  deldib(none);
+  EXPECT_EQ(none.Info, nullptr);
+  EXPECT_EQ(none.Bits, nullptr);
+  TDibOwner owner;
+  owner.reset();  // frees the all-zero record it holds
+  EXPECT_FALSE(owner);
+  owner.reset(SolidDib24(2, 2, 0, 0, 0).release());
+  EXPECT_TRUE(owner);
+}
 
 TEST(MakeDIBCopy, EmptySourceGivesEmptyCopyAndNoMessage) {
   TMessage m;
@@ -76,38 +89,26 @@ TEST(MakeDIBCopy, EmptySourceGivesEmptyCopyAndNoMessage) {
   EXPECT_TRUE(m.text.isEmpty());
 }
 
-TEST(MakeDIBCopy, Deep24BitCopyHasNoTableAndOwnMemory) {
-  TDib src = RandomDib24(5, 3, 1).release();
-  TDibOwner copy(MakeDIBCopy(src));
-  ASSERT_TRUE(copy);
-  EXPECT_TRUE(SamePixels(src, *copy));
-  EXPECT_EQ(DibTableSize(*copy), 0);
-  const std::vector<uint8_t> before(copy->Bits, copy->Bits + copy->Info->biSizeImage);
-  deldib(src);  // the copy must survive its source
-  EXPECT_EQ(std::vector<uint8_t>(copy->Bits, copy->Bits + copy->Info->biSizeImage), before);
-}
-
-TEST(MakeDIBCopy, EightBitCopyKeepsItsColourTable) {
-  TDib src;
-  newdib(src, 3, 3, 8, nullptr, 0);
-  TDibOwner srcOwner(src);
-  for (int i = 0; i < 256; ++i) DibColors(src)[i] = TRgbQuad{uint8_t(i), 1, 2, 0};
-  src.Bits[4] = 77;
-  TDibOwner copy(MakeDIBCopy(src));
-  ASSERT_TRUE(copy);
-  EXPECT_EQ(DibBitCount(*copy), 8);
-  EXPECT_EQ(DibColors(*copy)[255].rgbBlue, 255);
-  EXPECT_EQ(copy->Bits[4], 77);
-}
-
-TEST(MakeDIBCopy, ThirtyTwoBitCopyGetsNoTable) {
-  TDib src;
-  newdib(src, 2, 2, 32, nullptr, 0);
-  TDibOwner srcOwner(src);
-  TDibOwner copy(MakeDIBCopy(src));
-  ASSERT_TRUE(copy);
-  EXPECT_EQ(DibBitCount(*copy), 32);
-  EXPECT_EQ(DibTableSize(*copy), 0);
+// Every depth: equal pixels and colour table, memory of its own that
+// outlives the source.
+TEST(MakeDIBCopy, CopiesEveryDepthWithItsTable) {
+  for (int bits : {1, 4, 8, 24, 32}) {
+    SCOPED_TRACE(bits);
+    TDib src = RandomDib(5, 3, bits, unsigned(bits)).release();
+    TDibOwner copy(MakeDIBCopy(src));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(DibBitCount(*copy), bits);
+    EXPECT_TRUE(SamePixels(src, *copy));
+    EXPECT_EQ(DibTableSize(*copy), bits <= 8 ? 1 << bits : 0);
+    for (int i = 0; i < DibTableSize(src); ++i) {
+      EXPECT_EQ(DibColors(*copy)[i].rgbBlue, DibColors(src)[i].rgbBlue);
+      EXPECT_EQ(DibColors(*copy)[i].rgbRed, DibColors(src)[i].rgbRed);
+    }
+    EXPECT_NE(copy->Bits, src.Bits);
+    const std::vector<uint8_t> before(copy->Bits, copy->Bits + copy->Info->biSizeImage);
+    deldib(src);  // the copy must survive its source
+    EXPECT_EQ(std::vector<uint8_t>(copy->Bits, copy->Bits + copy->Info->biSizeImage), before);
+  }
 }
 
 TEST(MakeDIBCopy, OutOfMemoryReportsTheMessage) {
