@@ -4,17 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "image/Rows.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 // Any offset beyond every picture side blanks its row or column, so capping
 // the amplitude here changes no pixel and keeps the integer maths in range.
 constexpr double kMaxAmplitude = double(1 << 24);
-
-bool Is24Bit(const TDib& bitmap) {
-  return bitmap.Bits && bitmap.Info && DibBitCount(bitmap) == 24 && DibWidth(bitmap) > 0 &&
-         DibHeight(bitmap) > 0;
-}
 
 // A run of neighbouring columns that move by the same amount.
 struct TColumnRun {
@@ -83,31 +80,15 @@ std::vector<int> DisorbOffsets(TContourMode mode, int length, int count, int amp
 }
 
 void DisorbShiftRows(const TDib& bitmap, const std::vector<int>& offsets) {
-  if (!Is24Bit(bitmap)) return;
+  if (!DibIs24Bit(bitmap)) return;
   const int w = DibWidth(bitmap);
   const int h = DibHeight(bitmap);
   if (offsets.size() < size_t(h)) return;
-  const size_t rowBytes = size_t(w) * 3;
-  for (int y = 0; y < h; ++y) {
-    const int e = offsets[size_t(y)];
-    if (e == 0) continue;
-    uint8_t* row = DibLine(bitmap, y);
-    if (e >= w || e <= -w) {
-      std::memset(row, 255, rowBytes);
-    } else if (e > 0) {
-      const size_t moved = size_t(e) * 3;
-      std::memmove(row + moved, row, rowBytes - moved);
-      std::memset(row, 255, moved);
-    } else {
-      const size_t moved = size_t(-e) * 3;
-      std::memmove(row, row + moved, rowBytes - moved);
-      std::memset(row + rowBytes - moved, 255, moved);
-    }
-  }
+  for (int y = 0; y < h; ++y) ShiftRowWhite(DibLine(bitmap, y), w, offsets[size_t(y)]);
 }
 
 void DisorbShiftColumns(const TDib& bitmap, const std::vector<int>& offsets) {
-  if (!Is24Bit(bitmap)) return;
+  if (!DibIs24Bit(bitmap)) return;
   const int w = DibWidth(bitmap);
   const int h = DibHeight(bitmap);
   if (offsets.size() < size_t(w)) return;
@@ -149,7 +130,7 @@ void DisorbShiftColumns(const TDib& bitmap, const std::vector<int>& offsets) {
 
 void Disorb(const TDib& bitmap, const TContourSettings& contour) {
   if (contour.mode != TContourMode::Sine && contour.mode != TContourMode::Random) return;
-  if (!Is24Bit(bitmap)) return;
+  if (!DibIs24Bit(bitmap)) return;
   const int w = DibWidth(bitmap);
   const int h = DibHeight(bitmap);
   const int amplitude = DisorbAmplitude(w, h, contour.strength);

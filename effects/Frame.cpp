@@ -30,10 +30,7 @@ struct TFrame {
   bool InBottom(int y) const { return my - y <= e; }
 };
 
-bool Drawable(const TDib& result, int e) {
-  return result.Bits && result.Info && DibBitCount(result) == 24 && DibWidth(result) > 0 &&
-         DibHeight(result) >= 2 && e >= 1;
-}
+bool Drawable(const TDib& result, int e) { return DibIs24Bit(result) && DibHeight(result) >= 2 && e >= 1; }
 
 TFrame MakeFrame(const TDib& result, int e, bool mitre) {
   TFrame f;

@@ -4,13 +4,9 @@
 #include <cstring>
 
 #include "image/Rastiq.h"
+#include "image/Rows.h"
 
 namespace {
-
-bool Is24Bit(const TDib& bitmap) {
-  return bitmap.Bits && bitmap.Info && DibBitCount(bitmap) == 24 && DibWidth(bitmap) > 0 &&
-         DibHeight(bitmap) > 0;
-}
 
 // out[i] = (a[i] + b[i] + c[i] + d[i]) div 4 for n bytes. Eight bytes at a
 // time in 16-bit lanes: a lane sums at most 4 x 255, so nothing carries over.
@@ -35,7 +31,7 @@ void AverageFour(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t
 }  // namespace
 
 bool SoftenShadowPixels(const TDib& bitmap, int softness) {
-  if (!Is24Bit(bitmap) || softness <= 0) return true;
+  if (!DibIs24Bit(bitmap) || softness <= 0) return true;
   const int w = DibWidth(bitmap);
   const int h = DibHeight(bitmap);
   const int r2 = softness / 2;
@@ -66,27 +62,13 @@ bool SoftenShadowPixels(const TDib& bitmap, int softness) {
 }
 
 void SlantShadow(const TDib& bitmap, TShadowDirection direction) {
-  if (!Is24Bit(bitmap) || (direction != TShadowDirection::Left && direction != TShadowDirection::Right))
+  if (!DibIs24Bit(bitmap) || (direction != TShadowDirection::Left && direction != TShadowDirection::Right))
     return;
   const int w = DibWidth(bitmap);
   const int h = DibHeight(bitmap);
-  const size_t rowBytes = size_t(w) * 3;
-  for (int y = 0; y < h - 1; ++y) {  // the bottom row is the foot and stays
-    uint8_t* row = DibLine(bitmap, y);
-    const int shift = h - 1 - y;
-    if (shift >= w) {
-      std::memset(row, 255, rowBytes);
-      continue;
-    }
-    const size_t moved = size_t(shift) * 3;
-    if (direction == TShadowDirection::Left) {
-      std::memmove(row, row + moved, rowBytes - moved);
-      std::memset(row + rowBytes - moved, 255, moved);
-    } else {
-      std::memmove(row + moved, row, rowBytes - moved);
-      std::memset(row, 255, moved);
-    }
-  }
+  // The bottom row is the foot and stays; a row y above it moves h - 1 - y.
+  const int sign = direction == TShadowDirection::Left ? -1 : 1;
+  for (int y = 0; y < h - 1; ++y) ShiftRowWhite(DibLine(bitmap, y), w, sign * (h - 1 - y));
 }
 
 void SoftenShadow(const TDib& bitmap, const TShadowSettings& shadow) {

@@ -103,10 +103,6 @@ bool SaveDibFile(const TDib& dib, const QString& path, QString* error) {
   return true;
 }
 
-bool DibDepthReadable(int bitCount) {
-  return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 24 || bitCount == 32;
-}
-
 void DibLineToBgr(const TDib& dib, int yFromTop, int count, uint8_t* out) {
   const uint8_t* in = DibLine(dib, yFromTop);
   const TRgbQuad* table = DibColors(dib);
@@ -138,7 +134,7 @@ void DibLineToBgr(const TDib& dib, int yFromTop, int count, uint8_t* out) {
 }
 
 TDib DibTo24(const TDib& dib) {
-  if (!dib.Bits || !DibDepthReadable(DibBitCount(dib))) return TDib{};
+  if (!dib.Bits || !DibDepthValid(DibBitCount(dib))) return TDib{};
   const int w = DibWidth(dib), h = DibHeight(dib);
   TDib copy;
   newdib(copy, w, h, 24, nullptr, 0);

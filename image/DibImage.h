@@ -15,9 +15,6 @@ QImage DibToQImage(const TDib& dib);
 // black). Depths other than 1, 4, 8, 24 and 32 give black.
 void DibLineToBgr(const TDib& dib, int yFromTop, int count, uint8_t* out);
 
-// True for the depths DibLineToBgr reads.
-bool DibDepthReadable(int bitCount);
-
 // A 24-bit copy of a picture of any readable depth; Bits is nullptr for an
 // empty picture, another depth, or when memory runs out.
 TDib DibTo24(const TDib& dib);

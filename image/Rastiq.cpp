@@ -19,10 +19,6 @@ namespace {
 
 constexpr uint32_t kOwnedMagic = 0x5a524449;  // marks records filled by newdib
 
-bool ValidDepth(int bitCount) {
-  return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 24 || bitCount == 32;
-}
-
 int TableEntries(int bitCount) { return bitCount <= 8 ? (1 << bitCount) : 0; }
 
 // Lays a colour with alpha over white.
@@ -135,7 +131,7 @@ void KeepPictureMemory() {
 void OverrideDibAllocationLimit(std::size_t bytes) { g_allocationLimit = bytes; }
 
 std::size_t DibRowBytes(int width, int bitCount) {
-  if (width <= 0 || width > kMaxDibSide || !ValidDepth(bitCount)) return 0;
+  if (width <= 0 || width > kMaxDibSide || !DibDepthValid(bitCount)) return 0;
   const std::size_t bitsPerRow = std::size_t(width) * std::size_t(bitCount);
   return ((bitsPerRow + 31) / 32) * 4;
 }

@@ -18,3 +18,7 @@ int DibTableSize(const TDib& dib) {
   const int bits = DibBitCount(dib);
   return (bits > 0 && bits <= 8) ? (1 << bits) : 0;
 }
+
+bool DibIs24Bit(const TDib& dib) {
+  return dib.Bits && dib.Info && DibBitCount(dib) == 24 && DibWidth(dib) > 0 && DibHeight(dib) > 0;
+}

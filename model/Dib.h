@@ -63,6 +63,15 @@ TRgbQuad* DibColors(const TDib& dib);
 // Number of colour-table entries the header carries (0 for deep pictures).
 int DibTableSize(const TDib& dib);
 
+// The depths a picture record holds: 1, 4, 8, 24 and 32 bits.
+constexpr bool DibDepthValid(int bitCount) {
+  return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 24 || bitCount == 32;
+}
+
+// A picture the 24-bit passes can work on: it has pixels, 24 bits of them,
+// and at least one row and column.
+bool DibIs24Bit(const TDib& dib);
+
 // First byte of the line counted from the top of the picture.
 inline uint8_t* DibLine(const TDib& dib, int yFromTop) {
   return dib.Bits + static_cast<std::ptrdiff_t>(dib.Info->biHeight - 1 - yFromTop) * dib.RowBytes;

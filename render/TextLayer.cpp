@@ -188,7 +188,7 @@ void AndSurfaceTiles(const TDib& target, const TDib& tile) {
 TDibOwner SurfaceTexture24(const TDib& texture) {
   // A missing or unreadable texture shows as the chooser's 10 x 10 fallback.
   if (!texture.Bits || DibWidth(texture) <= 0 || DibHeight(texture) <= 0 ||
-      !DibDepthReadable(DibBitCount(texture)))
+      !DibDepthValid(DibBitCount(texture)))
     return NewDib24(10, 10);
   return TDibOwner(DibTo24(texture));
 }

@@ -24,7 +24,7 @@ void RepeatAcross(uint8_t* line, int period, int width) {
 }  // namespace
 
 void FillDi0Bkgnd(const TDib& result, const TSurfaceSettings& background, const TDib& bkTexture) {
-  if (!result.Bits || DibBitCount(result) != 24) return;
+  if (!DibIs24Bit(result)) return;
   const int w = DibWidth(result), h = DibHeight(result);
   const std::size_t lineBytes = std::size_t(w) * 3;
 
