@@ -30,6 +30,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(ProgramTitle());
   TMainForm form;
+  // zintara DESIGN.json starts the window with that design.
+  const QStringList args = QCoreApplication::arguments();
+  if (args.size() > 1) form.OpenDesignFile(args[1]);
   form.show();
   return QApplication::exec();
 }
