@@ -1,8 +1,8 @@
 #include "app/Dialogs.h"
 
 #include <QColorDialog>
-#include <QDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 
 TDialogs StandardDialogs() {

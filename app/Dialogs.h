@@ -21,13 +21,15 @@ struct TDialogs {
   std::function<QString(QWidget* parent, const QString& caption, const QString& filter)> chooseOpenFile;
   std::function<QString(QWidget* parent, const QString& caption, const QString& filter)> chooseSaveFile;
   // A question with OK and Cancel; true for OK.
-  std::function<bool(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)> confirm;
+  std::function<bool(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)>
+      confirm;
   // Opens a web address in the desktop's browser.
   std::function<void(const QUrl& url)> openUrl;
   // Runs a dialog of the program's own modally; its result code.
   std::function<int(QDialog& dialog)> exec;
   // A message with an OK button only.
-  std::function<void(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)> tell;
+  std::function<void(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)>
+      tell;
 };
 
 // Qt's own dialogs.

@@ -16,11 +16,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -28,10 +30,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/EnvelopeEditor.h"
+#include "app/GalleryBox.h"
 #include "app/ResizeForm.h"
 #include "app/SurfaceFrame.h"
 #include "app/Version.h"
 #include "app/WorkArea.h"
+#include "deform/Presets.h"
 #include "designfile/DesignFile.h"
 #include "effects/Presets.h"
 #include "model/Names.h"
@@ -114,6 +119,9 @@ void AddRow(QFormLayout* form, const QString& caption, QWidget* control) {
   form->addRow(label, control);
 }
 
+// The scroll box a gallery sits in (the gallery's parent is its viewport).
+QWidget* ScrollBoxOf(QWidget* gallery) { return gallery->parentWidget()->parentWidget(); }
+
 QWidget* Named(QWidget* w, const char* name) {
   w->setObjectName(QLatin1String(name));
   return w;
@@ -149,8 +157,31 @@ TMainForm::TMainForm(TDialogs dialogs, QWidget* parent) : QMainWindow(parent), d
 
   // Start values that concern rendering.
   fontName_ = QStringLiteral("Arial Black");
-  centerHandle_ = QPoint(ranges::kStartWidth / 2, ranges::kStartHeight / 2);
-  turnHandle_ = QPoint(ranges::kStartWidth / 2, ranges::kStartHeight / 2 - ranges::kStartHeight / 4);
+  TEnvelopeEditor::THooks hooks;
+  hooks.deformPageActive = [this] { return deformPageActive_; };
+  hooks.mode = [this] {
+    return drawFace_->isChecked()        ? TEnvelopeEditor::TMode::Draw
+           : edPointsCheck_->isChecked() ? TEnvelopeEditor::TMode::EditPoints
+                                         : TEnvelopeEditor::TMode::Move;
+  };
+  hooks.render = [this] { SettingsUpdated(); };
+  hooks.renderLater = [this] { RestartTimer(); };
+  hooks.selectMove = [this] {
+    modeSwitching_ = true;
+    moveCheck_->setChecked(true);
+    modeSwitching_ = false;
+  };
+  editor_ = new TEnvelopeEditor(lines_, paintBox1_, std::move(hooks), this);
+  editor_->SetHandles(QPoint(ranges::kStartWidth / 2, ranges::kStartHeight / 2),
+                      QPoint(ranges::kStartWidth / 2, ranges::kStartHeight / 2 - ranges::kStartHeight / 4));
+  paintBox1_->mouseDown = [this](int x, int y) { editor_->MouseDown(x, y); };
+  paintBox1_->mouseMove = [this](int x, int y) { editor_->MouseMove(x, y); };
+  paintBox1_->mouseUp = [this](int x, int y) { editor_->MouseUp(x, y); };
+  paintBox1_->key = [this](int key, Qt::KeyboardModifiers m) { return editor_->Key(key, m); };
+  paintBox1_->focusMark = [this]() -> std::optional<QPoint> {
+    if (!deformPageActive_ || editor_->KeyTarget() < 0) return std::nullopt;
+    return editor_->KeyTargetPoint();
+  };
   SetWorkAreaSize(ranges::kStartWidth, ranges::kStartHeight);
   SetDefaultLines(lines_, ranges::kStartWidth, ranges::kStartHeight);
   resultDib_ = WhitePicture(ranges::kStartWidth, ranges::kStartHeight);
@@ -235,9 +266,9 @@ QWidget* TMainForm::MakeCreatePage() {
     TWorkAreaState s;
     s.result = resultDib_.get();
     s.lines = &lines_;
-    s.centerHandle = centerHandle_;
-    s.turnHandle = turnHandle_;
-    s.deformPageActive = pageControl1_ && pageControl1_->currentWidget() == deformSheet_;
+    s.centerHandle = editor_->CenterHandle();
+    s.turnHandle = editor_->TurnHandle();
+    s.deformPageActive = deformPageActive_;
     s.drawMode = drawFace_ && drawFace_->isChecked();
     s.editPoints = edPointsCheck_ && edPointsCheck_->isChecked();
     return s;
@@ -364,9 +395,12 @@ QWidget* TMainForm::MakeDeformSheet() {
   AddRow(form, QStringLiteral("Spiral windings:"), spiralEd_);
   modes->addLayout(form);
   modes->addStretch();
+  vFormPaint_ = MakeGallery("VFormPaint", QStringLiteral("Envelope shapes"), kEnvelopePresetCount, 125,
+                            QStringLiteral(":/thumbs/envelope_%1.png"));
+  connect(vFormPaint_, &TGalleryBox::cellClicked, this, &TMainForm::VFormPaintMouseDown);
   auto* layout = new QHBoxLayout(deformSheet_);
   layout->addLayout(modes);
-  layout->addStretch(1);
+  layout->addWidget(ScrollBoxOf(vFormPaint_), 1);
   return deformSheet_;
 }
 
@@ -438,8 +472,12 @@ QWidget* TMainForm::MakeBorderSheet() {
   ownLayout->addLayout(profiles);
   ownLayout->addStretch(1);
 
+  kantePaint_ = MakeGallery("KantePaint", QStringLiteral("3D border presets"), kBevelPresetCount, 94,
+                            QStringLiteral(":/thumbs/border_%1.png"));
+  connect(kantePaint_, &TGalleryBox::cellClicked, this, &TMainForm::KantePaintMouseDown);
   auto* tabs = new QTabWidget(sheet);
   tabs->setObjectName(QStringLiteral("BorderTabs"));
+  tabs->addTab(ScrollBoxOf(kantePaint_), QStringLiteral("Default edges"));
   tabs->addTab(own, QStringLiteral("Own edge"));
   auto* layout = new QVBoxLayout(sheet);
   layout->setContentsMargins(2, 2, 2, 2);
@@ -485,8 +523,12 @@ QWidget* TMainForm::MakeShadowSheet() {
   ownLayout->addLayout(place);
   ownLayout->addStretch(1);
 
+  schattenPaint_ = MakeGallery("SchattenPaint", QStringLiteral("Shadow presets"), kShadowPresetCount, 94,
+                               QStringLiteral(":/thumbs/shadow_%1.png"));
+  connect(schattenPaint_, &TGalleryBox::cellClicked, this, &TMainForm::SchattenPaintMouseDown);
   auto* tabs = new QTabWidget(sheet);
   tabs->setObjectName(QStringLiteral("ShadowTabs"));
+  tabs->addTab(ScrollBoxOf(schattenPaint_), QStringLiteral("Default shadow"));
   tabs->addTab(own, QStringLiteral("Own shadow"));
   auto* layout = new QVBoxLayout(sheet);
   layout->setContentsMargins(2, 2, 2, 2);
@@ -519,10 +561,39 @@ QWidget* TMainForm::MakeEdgeSheet() {
   right->addLayout(form);
   right->addLayout(colour);
   right->addStretch();
+  rahmenPaint_ = MakeGallery("RahmenPaint", QStringLiteral("Frame styles"), kFrameStyleCount, 125,
+                             QStringLiteral(":/thumbs/frame_%1.png"));
+  connect(rahmenPaint_, &TGalleryBox::cellClicked, this, &TMainForm::RahmenPaintMouseDown);
   auto* layout = new QHBoxLayout(sheet);
+  layout->addWidget(ScrollBoxOf(rahmenPaint_));
   layout->addLayout(right);
   layout->addStretch(1);
   return sheet;
+}
+
+TGalleryBox* TMainForm::MakeGallery(const char* name, const QString& accessibleName, int count, int height,
+                                    const QString& thumbnailPattern) {
+  auto* gallery = new TGalleryBox(64, 32);
+  gallery->setObjectName(QLatin1String(name));
+  gallery->setAccessibleName(accessibleName);
+  gallery->setFixedHeight(height);
+  gallery->SetCount(count);
+  gallery->SetSelection(0);
+  // The thumbnails come with the program, made by its own render pass.
+  auto thumbnails = std::make_shared<std::vector<QImage>>();
+  for (int i = 0; i < count; ++i)
+    thumbnails->push_back(QImage(thumbnailPattern.arg(i, 2, 10, QLatin1Char('0'))));
+  gallery->SetPaintCell([thumbnails](QPainter& p, int i, const QRect& cell) {
+    p.drawImage(cell.topLeft(), (*thumbnails)[size_t(i)]);
+  });
+  auto* area = new QScrollArea;
+  area->setObjectName(QLatin1String(name) + QStringLiteral("Scroll"));
+  area->setBackgroundRole(QPalette::Dark);
+  area->setWidget(gallery);
+  area->setWidgetResizable(false);
+  area->setFocusProxy(gallery);
+  area->setFixedHeight(height + 2 * area->frameWidth() + area->horizontalScrollBar()->sizeHint().height());
+  return gallery;
 }
 
 QWidget* TMainForm::MakeBottomBar() {
@@ -618,16 +689,91 @@ void TMainForm::ConnectHandlers() {
 
   for (QRadioButton* b : {moveCheck_, edPointsCheck_, drawFace_})
     connect(b, &QRadioButton::toggled, this, [this](bool on) {
-      if (!on) return;
-      paintBox1_->Invalidate();
-      paintBox1_->update();
+      if (on) editor_->MoveCheckClick(modeSwitching_);
     });
-  connect(pageControl1_, &QTabWidget::currentChanged, this, [this] {
-    // Leaving the Deform page in the drawing mode drops a half-drawn envelope.
-    if (drawFace_->isChecked()) moveCheck_->setChecked(true);
-    paintBox1_->Invalidate();
-    paintBox1_->update();
-  });
+  connect(pageControl1_, &QTabWidget::currentChanged, this, &TMainForm::PageControl1Change);
+}
+
+void TMainForm::PageControl1Change() {
+  // Leaving the Deform page in the drawing mode drops a half-drawn envelope.
+  if (drawFace_->isChecked()) moveCheck_->setChecked(true);
+  const bool active = pageControl1_->currentWidget() == deformSheet_;
+  if (active == deformPageActive_) return;
+  deformPageActive_ = active;
+  editor_->Reset();
+  paintBox1_->Invalidate();
+  paintBox1_->repaint();
+}
+
+QPoint TMainForm::CenterHandle() const { return editor_->CenterHandle(); }
+QPoint TMainForm::TurnHandle() const { return editor_->TurnHandle(); }
+
+// ---- the preset galleries ------------------------------------------------------
+
+void TMainForm::VFormPaintMouseDown(int index) {
+  vFormPaint_->SetSelection(index);
+  // The spiral's windings are read now: the spin edit has no handler of its own.
+  TPresetVertices v = PresetVertices(index, paintBox1_->width(), paintBox1_->height(), spiralEd_->value());
+  lines_[TopLine].SetPoints(std::move(v.top));
+  lines_[BottomLine].SetPoints(std::move(v.bottom));
+  lines_[TopLine].Rasterize();
+  lines_[BottomLine].Rasterize();
+  SettingsUpdated();
+}
+
+void TMainForm::KantePaintMouseDown(int index) {
+  kantePaint_->SetSelection(index);
+  TBevelSettings bevel = ReadDesign().settings.bevel;
+  ApplyBevelPreset(bevel, index);
+  settingsLocked_ = true;
+  WriteBevel(bevel);
+  timer1_->stop();  // nothing the controls started may follow the one pass below
+  settingsLocked_ = false;
+  SettingsUpdated();
+}
+
+void TMainForm::SchattenPaintMouseDown(int index) {
+  schattenPaint_->SetSelection(index);
+  TShadowSettings shadow = ReadDesign().settings.shadow;
+  ApplyShadowPreset(shadow, index);
+  settingsLocked_ = true;
+  WriteShadow(shadow);  // the swatch only: the colour dialog keeps its last colour
+  timer1_->stop();
+  settingsLocked_ = false;
+  SettingsUpdated();
+}
+
+void TMainForm::RahmenPaintMouseDown(int index) {
+  rahmenPaint_->SetSelection(index);
+  TFrameSettings frame;
+  ApplyFrameStyle(frame, index);
+  frameStyle_ = frame.style;
+  UpdateControlStates();
+  SettingsUpdated();
+}
+
+void TMainForm::WriteBevel(const TBevelSettings& b) {
+  kanteCheck_->setChecked(b.on);
+  kQualCheck_->setChecked(b.threeRays);
+  kWinkEd_->setValue(b.angle);
+  kBreiteEd_->setValue(b.width);
+  kLichtEd_->setValue(b.candlepower);
+  kFixedWCheck_->setChecked(b.fixedWidth);
+  invers1Check_->setChecked(b.inverse);
+  profil1Box_->setCurrentIndex(EnumIndex(b.profile1));
+  bkGnd1_->setChecked(b.background1);
+  profil2Box_->setCurrentIndex(EnumIndex(b.profile2));
+  bkGnd2_->setChecked(b.background2);
+}
+
+void TMainForm::WriteShadow(const TShadowSettings& sh) {
+  schattenCheck_->setChecked(sh.on);
+  sColorShape_->SetColour(sh.colour);
+  sDeckEd_->setValue(sh.density);
+  sWeichEd_->setValue(sh.softness);
+  sRichtBox_->setCurrentIndex(EnumIndex(sh.direction));
+  sRightEd_->setValue(sh.right);
+  sBottomEd_->setValue(sh.bottom);
 }
 
 // ---- the render driver --------------------------------------------------------------
@@ -748,26 +894,8 @@ void TMainForm::WriteDesign(const TDesign& d) {
       ->setChecked(true);
   starkEd_->setValue(s.contour.strength);
   anzahlEd_->setValue(s.contour.count);
-  const TBevelSettings& b = s.bevel;
-  kanteCheck_->setChecked(b.on);
-  kWinkEd_->setValue(b.angle);
-  kBreiteEd_->setValue(b.width);
-  kLichtEd_->setValue(b.candlepower);
-  profil1Box_->setCurrentIndex(EnumIndex(b.profile1));
-  profil2Box_->setCurrentIndex(EnumIndex(b.profile2));
-  bkGnd1_->setChecked(b.background1);
-  bkGnd2_->setChecked(b.background2);
-  invers1Check_->setChecked(b.inverse);
-  kFixedWCheck_->setChecked(b.fixedWidth);
-  kQualCheck_->setChecked(b.threeRays);
-  const TShadowSettings& sh = s.shadow;
-  schattenCheck_->setChecked(sh.on);
-  sColorShape_->SetColour(sh.colour);
-  sDeckEd_->setValue(sh.density);
-  sWeichEd_->setValue(sh.softness);
-  sRichtBox_->setCurrentIndex(EnumIndex(sh.direction));
-  sRightEd_->setValue(sh.right);
-  sBottomEd_->setValue(sh.bottom);
+  WriteBevel(s.bevel);
+  WriteShadow(s.shadow);
   const TFrameSettings& f = s.frame;
   frameStyle_ = f.style;
   rTextcheck_->setChecked(f.overText);

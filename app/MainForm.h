@@ -25,6 +25,8 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TColorShape;
+class TEnvelopeEditor;
+class TGalleryBox;
 class TResizeForm;
 class TSurfaceFrame;
 class TWorkArea;
@@ -61,8 +63,9 @@ class TMainForm : public QMainWindow {
   const TDib& ResultDib() const { return resultDib_.get(); }
   const TTextureSet& Textures() const { return textures_; }
   TLines& Lines() { return lines_; }
-  QPoint CenterHandle() const { return centerHandle_; }
-  QPoint TurnHandle() const { return turnHandle_; }
+  QPoint CenterHandle() const;
+  QPoint TurnHandle() const;
+  TEnvelopeEditor* Editor() const { return editor_; }
   TResizeForm* ResizeDialog() const { return resizeForm_; }
   // Loads the texture gallery from dir now (tests: a folder of their own).
   void LoadGallery(const QString& dir);
@@ -107,6 +110,17 @@ class TMainForm : public QMainWindow {
   void LoadOwnTexture(const QString& path);
   void UpdateTexturePreviews();
 
+  // The preset galleries.
+  TGalleryBox* MakeGallery(const char* name, const QString& accessibleName, int count, int height,
+                           const QString& thumbnailPattern);
+  void VFormPaintMouseDown(int index);
+  void KantePaintMouseDown(int index);
+  void SchattenPaintMouseDown(int index);
+  void RahmenPaintMouseDown(int index);
+  void WriteBevel(const TBevelSettings& bevel);
+  void WriteShadow(const TShadowSettings& shadow);
+  void PageControl1Change();
+
   // Effect handlers whose reaction depends on a switch.
   void ChooseColour(TColorShape* shape, bool renderIfOn);
   void OpenDesignClick();
@@ -116,13 +130,15 @@ class TMainForm : public QMainWindow {
   TTextureSet textures_;
   TDibOwner resultDib_;  // the picture shown, the work area's size
   TLines lines_;
-  QPoint centerHandle_, turnHandle_;
+  TEnvelopeEditor* editor_ = nullptr;
 
   // State of the driver.
   bool settingsLocked_ = false;
   bool renderStarted_ = false;
   bool formShown_ = false;
   bool inPaint_ = false;
+  bool deformPageActive_ = false;
+  bool modeSwitching_ = false;
   int passCount_ = 0;
   QTimer* timer1_ = nullptr;
   QString pendingDesign_;
@@ -181,6 +197,10 @@ class TMainForm : public QMainWindow {
   QSpinBox* rHochEd_ = nullptr;
   TColorShape* rColorShape_ = nullptr;
   QAbstractButton* rColorBtn_ = nullptr;
+  TGalleryBox* vFormPaint_ = nullptr;
+  TGalleryBox* kantePaint_ = nullptr;
+  TGalleryBox* schattenPaint_ = nullptr;
+  TGalleryBox* rahmenPaint_ = nullptr;
   TResizeForm* resizeForm_ = nullptr;
   bool centred_ = false;
 };

@@ -8,8 +8,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/DibView.h"
 #include "app/Dialogs.h"
+#include "app/DibView.h"
 #include "app/GalleryBox.h"
 #include "image/DrawDib.h"
 #include "image/Rastiq.h"
@@ -107,7 +107,8 @@ TSurfaceFrame::TSurfaceFrame(QWidget* parent) : QWidget(parent) {
     if (!textures_) return;
     const TDib entry = textures_->GalleryEntry(i);
     // The whole texture squeezed into the cell, aspect not kept.
-    DrawDib(p, cell.x(), cell.y(), cell.width(), cell.height(), entry, 0, 0, DibWidth(entry), DibHeight(entry), true);
+    DrawDib(p, cell.x(), cell.y(), cell.width(), cell.height(), entry, 0, 0, DibWidth(entry),
+            DibHeight(entry), true);
   });
   connect(tex0Paint_, &TGalleryBox::cellClicked, this, [this](int i) {
     selectedTexture_ = i;
@@ -162,7 +163,7 @@ void TSurfaceFrame::RepaintGallery() {
 
 TSurfaceSettings TSurfaceFrame::Surface() const {
   TSurfaceSettings s;
-  s.kind = texture0Check_->isChecked() ? TSurfaceKind::Texture
+  s.kind = texture0Check_->isChecked()  ? TSurfaceKind::Texture
            : textureCheck_->isChecked() ? TSurfaceKind::OwnTexture
                                         : TSurfaceKind::Colour;
   s.colour = dialogColour_;
@@ -201,7 +202,9 @@ void TSurfaceFrame::SetMeRight(int shown) {
   if (shown == 1) RepaintGallery();
 }
 
-void TSurfaceFrame::SetPreviewPicture(const TDib& picture) { static_cast<TDibView*>(dibPaintBox_)->SetPicture(picture); }
+void TSurfaceFrame::SetPreviewPicture(const TDib& picture) {
+  static_cast<TDibView*>(dibPaintBox_)->SetPicture(picture);
+}
 
 void TSurfaceFrame::ColorCheckClick() {
   int shown = 0, kind = 0;

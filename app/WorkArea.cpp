@@ -1,5 +1,7 @@
 #include "app/WorkArea.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -58,7 +60,8 @@ void PaintDrawingSheet(QPainter& p, const QSize& size, const TWorkAreaState& s) 
   p.setFont(font);
   p.setPen(Qt::black);
   // One unwrapped line on top, centred; a narrow work area cuts it at both sides.
-  p.drawText(QRect(0, 0, size.width() - 1, size.height() - 1), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+  p.drawText(QRect(0, 0, size.width() - 1, size.height() - 1),
+             Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
              QStringLiteral("Now you have to draw to contour line of the top and of the bottom edges!"));
   p.setPen(QPen(Qt::black, 1));
   (*s.lines)[DrawnTopLine].Draw(p);
@@ -96,7 +99,8 @@ void PaintRoundHandle(QPainter& p, QPoint at) {
   p.restore();
 }
 
-void PaintTempLines(QPainter& p, const TLines& lines, QPoint centerHandle, QPoint turnHandle, bool centreOnly) {
+void PaintTempLines(QPainter& p, const TLines& lines, QPoint centerHandle, QPoint turnHandle,
+                    bool centreOnly) {
   p.save();
   p.setPen(DottedPen(QColor(255, 0, 0)));
   p.setBrush(Qt::NoBrush);
@@ -122,6 +126,34 @@ void PaintWorkArea(QImage& canvas, const TWorkAreaState& s) {
 TWorkArea::TWorkArea(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void TWorkArea::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  if (mouseDown) mouseDown(p.x(), p.y());
+}
+
+void TWorkArea::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  if (mouseMove) mouseMove(p.x(), p.y());
+}
+
+void TWorkArea::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  if (mouseUp) mouseUp(p.x(), p.y());
+}
+
+bool TWorkArea::event(QEvent* e) {
+  // Tab steps through the handles before it leaves the work area.
+  if (e->type() == QEvent::KeyPress && key) {
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if (key(k->key(), k->modifiers())) {
+      update();
+      return true;
+    }
+  }
+  return QWidget::event(e);
 }
 
 void TWorkArea::SetOutline(std::optional<TOutline> outline) {
@@ -139,7 +171,16 @@ void TWorkArea::paintEvent(QPaintEvent*) {
     {
       QPainter p(this);
       p.drawImage(0, 0, cache_);
-      if (outline_) PaintTempLines(p, outline_->lines, outline_->centerHandle, outline_->turnHandle, outline_->centreOnly);
+      if (outline_)
+        PaintTempLines(p, outline_->lines, outline_->centerHandle, outline_->turnHandle,
+                       outline_->centreOnly);
+      if (hasFocus() && focusMark) {
+        if (const std::optional<QPoint> mark = focusMark()) {
+          p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+          p.setBrush(Qt::NoBrush);
+          p.drawRect(QRect(*mark - QPoint(7, 7), QSize(14, 14)));
+        }
+      }
     }
     // The first paint starts the first pass, which draws a new picture:
     // show it in this same paint.

@@ -15,7 +15,7 @@
 
 // Everything the work area shows; the window fills it in.
 struct TWorkAreaState {
-  TDib result;                  // ResultDib
+  TDib result;  // ResultDib
   const TLines* lines = nullptr;
   QPoint centerHandle, turnHandle;
   bool deformPageActive = false;
@@ -33,7 +33,8 @@ void PaintRoundHandle(QPainter& p, QPoint at);
 // The drag outline: both lines and their connectors (unless only the centre
 // handle moves), then the line from the centre to the turn handle, in red
 // dots that invert the red of what lies under them.
-void PaintTempLines(QPainter& p, const TLines& lines, QPoint centerHandle, QPoint turnHandle, bool centreOnly);
+void PaintTempLines(QPainter& p, const TLines& lines, QPoint centerHandle, QPoint turnHandle,
+                    bool centreOnly);
 
 class TWorkArea : public QWidget {
   Q_OBJECT
@@ -44,6 +45,12 @@ class TWorkArea : public QWidget {
   std::function<TWorkAreaState()> state;
   // Runs after every paint: the window starts its first pass there.
   std::function<void()> painted;
+  // The mouse (any button) and the keyboard, in work-area coordinates; key
+  // returns true when it used the key (Tab included).
+  std::function<void(int x, int y)> mouseDown, mouseMove, mouseUp;
+  std::function<bool(int key, Qt::KeyboardModifiers modifiers)> key;
+  // Where the keyboard is, marked while the work area has the focus.
+  std::function<std::optional<QPoint>()> focusMark;
 
   // Throws the drawn picture away, so the next paint draws it anew.
   void Invalidate() { cacheValid_ = false; }
@@ -59,6 +66,10 @@ class TWorkArea : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QImage cache_;
