@@ -27,9 +27,9 @@ class TEnvelopeEditor : public QObject {
   struct THooks {
     std::function<bool()> deformPageActive;
     std::function<TMode()> mode;
-    std::function<void()> render;        // a pass now
-    std::function<void()> renderLater;   // a pass through the debounce timer
-    std::function<void()> selectMove;    // checks "Move" after a drawing
+    std::function<void()> render;       // a pass now
+    std::function<void()> renderLater;  // a pass through the debounce timer
+    std::function<void()> selectMove;   // checks "Move" after a drawing
   };
 
   TEnvelopeEditor(TLines& lines, TWorkArea* area, THooks hooks, QObject* parent = nullptr);

@@ -255,9 +255,9 @@ class TestEnvelope : public QObject {
     QCOMPARE(g->Rows(), rows);
     g->Relayout();
     QCOMPARE(g->width(), ((count + rows - 1) / rows) * 65);
-    QCOMPARE(g->CellAt(QPoint(64, 0)), 0);        // the gap column right of picture 0
-    QCOMPARE(g->CellAt(QPoint(0, 32)), 0);        // the gap row below it
-    QCOMPARE(g->CellAt(QPoint(65, 0)), rows);     // the next column's first picture
+    QCOMPARE(g->CellAt(QPoint(64, 0)), 0);     // the gap column right of picture 0
+    QCOMPARE(g->CellAt(QPoint(0, 32)), 0);     // the gap row below it
+    QCOMPARE(g->CellAt(QPoint(65, 0)), rows);  // the next column's first picture
     QCOMPARE(g->CellAt(QPoint(0, 33)), 1);
     const QRect last = g->CellRect(count - 1);
     QCOMPARE(g->CellAt(last.topLeft()), count - 1);

@@ -9,7 +9,7 @@ TEST(Editing, NearPointIsAnElevenPixelSquareEdgesIncluded) {
   const struct {
     int x, y;
     bool near;
-  } cases[] = {{100, 50, true}, {105, 55, true}, {95, 45, true},  {106, 50, false},
+  } cases[] = {{100, 50, true},  {105, 55, true}, {95, 45, true},  {106, 50, false},
                {100, 44, false}, {94, 55, false}, {105, 56, false}};
   for (const auto& c : cases) EXPECT_EQ(NearPoint(p, c.x, c.y), c.near) << c.x << "," << c.y;
 }
@@ -27,7 +27,7 @@ TEST(Editing, TurningAndDirections) {
   EXPECT_EQ(TurnAroundPoint({235, 100}, {225, 100}, std::cos(pi / 2), std::sin(pi / 2)), (TPoint{225, 110}));
   EXPECT_DOUBLE_EQ(Direction(0, 0), 90);
   EXPECT_DOUBLE_EQ(Direction(1, 0), 0);
-  EXPECT_DOUBLE_EQ(Direction(0, 5), 90);   // downwards on screen
+  EXPECT_DOUBLE_EQ(Direction(0, 5), 90);    // downwards on screen
   EXPECT_DOUBLE_EQ(Direction(0, -5), -90);  // upwards
   EXPECT_DOUBLE_EQ(Direction(-3, 0), 180);
 }
