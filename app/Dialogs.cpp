@@ -15,8 +15,9 @@ TDialogs StandardDialogs() {
   d.chooseOpenFile = [](QWidget* parent, const QString& caption, const QString& filter) {
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
   };
-  d.chooseSaveFile = [](QWidget* parent, const QString& caption, const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+  d.chooseSaveFile = [](QWidget* parent, const QString& caption, const QString& filter,
+                        QString* selectedFilter) {
+    return QFileDialog::getSaveFileName(parent, caption, QString(), filter, selectedFilter);
   };
   d.confirm = [](QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon) {
     QMessageBox box(icon, title, text, QMessageBox::Ok | QMessageBox::Cancel, parent);

@@ -19,7 +19,10 @@ struct TDialogs {
   // A file to open or to save, or an empty text when cancelled. filter is in
   // Qt's form "Description (*.a *.b);;...".
   std::function<QString(QWidget* parent, const QString& caption, const QString& filter)> chooseOpenFile;
-  std::function<QString(QWidget* parent, const QString& caption, const QString& filter)> chooseSaveFile;
+  // selectedFilter, when given, receives the file type the user picked.
+  std::function<QString(QWidget* parent, const QString& caption, const QString& filter,
+                        QString* selectedFilter)>
+      chooseSaveFile;
   // A question with OK and Cancel; true for OK.
   std::function<bool(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)>
       confirm;

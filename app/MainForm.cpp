@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -15,30 +16,37 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImageWriter>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include "app/EnvelopeEditor.h"
 #include "app/GalleryBox.h"
 #include "app/ResizeForm.h"
+#include "app/ResultPage.h"
 #include "app/SurfaceFrame.h"
 #include "app/Version.h"
 #include "app/WorkArea.h"
 #include "deform/Presets.h"
 #include "designfile/DesignFile.h"
 #include "effects/Presets.h"
+#include "image/DibImage.h"
 #include "model/Names.h"
 #include "render/RenderDesign.h"
 #include "render/TextEngine.h"
@@ -129,6 +137,23 @@ QWidget* Named(QWidget* w, const char* name) {
 
 }  // namespace
 
+// One finished action: the design (and the envelope's handles) before and after it.
+class TDesignCommand : public QUndoCommand {
+ public:
+  TDesignCommand(TMainForm* form, TMainForm::TUndoState before, TMainForm::TUndoState after)
+      : form_(form), before_(std::move(before)), after_(std::move(after)) {}
+  void undo() override { form_->ApplyUndoState(before_); }
+  void redo() override {
+    // Pushed after the action has happened: the first redo has nothing to do.
+    if (std::exchange(done_, true)) form_->ApplyUndoState(after_);
+  }
+
+ private:
+  TMainForm* form_;
+  TMainForm::TUndoState before_, after_;
+  bool done_ = false;
+};
+
 TMainForm::TMainForm(TDialogs dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(std::move(dialogs)) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(ProgramTitle());
@@ -140,6 +165,7 @@ TMainForm::TMainForm(TDialogs dialogs, QWidget* parent) : QMainWindow(parent), d
   timer1_->setInterval(kDebounceMs);
   connect(timer1_, &QTimer::timeout, this, &TMainForm::Timer1Timer);
 
+  undoStack_ = new QUndoStack(this);
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -148,6 +174,12 @@ TMainForm::TMainForm(TDialogs dialogs, QWidget* parent) : QMainWindow(parent), d
   pageControl3_ = new QTabWidget(central);
   pageControl3_->setObjectName(QStringLiteral("PageControl3"));
   pageControl3_->addTab(MakeCreatePage(), QStringLiteral("Create Zintara"));
+  resultPage_ = new TResultPage;
+  pageControl3_->addTab(resultPage_, QStringLiteral("Save and print"));
+  connect(resultPage_->SaveAsButton(), &QPushButton::clicked, this, &TMainForm::ExportBtnClick);
+  connect(resultPage_->CopyButton(), &QPushButton::clicked, this, &TMainForm::Kopieren1Click);
+  auto* copy = new QShortcut(QKeySequence::Copy, resultPage_, this, &TMainForm::Kopieren1Click);
+  copy->setContext(Qt::WidgetWithChildrenShortcut);
   layout->addWidget(pageControl3_, 1);
   layout->addWidget(MakeBottomBar());
   setCentralWidget(central);
@@ -199,9 +231,10 @@ TMainForm::~TMainForm() = default;
 // ---- building -----------------------------------------------------------------
 
 QWidget* TMainForm::MakeTopBar() {
-  auto* bar = Named(new QWidget, "Panel25");
-  auto* layout = new QHBoxLayout(bar);
-  layout->setContentsMargins(4, 2, 4, 2);
+  // A tool bar, so a narrow window folds the buttons it has no room for.
+  auto* bar = new QToolBar;
+  bar->setObjectName(QStringLiteral("Panel25"));
+  bar->setMovable(false);
   auto button = [&](const char* name, const QString& caption, const QString& hint, auto handler) {
     auto* b = new QToolButton(bar);
     b->setObjectName(QLatin1String(name));
@@ -210,7 +243,7 @@ QWidget* TMainForm::MakeTopBar() {
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::TabFocus);
     connect(b, &QToolButton::clicked, this, handler);
-    layout->addWidget(b);
+    bar->addWidget(b);
     return b;
   };
   button("SpeedButton1", QStringLiteral("&New"), QStringLiteral("Create new Zintara"),
@@ -232,14 +265,26 @@ QWidget* TMainForm::MakeTopBar() {
     b->setDefaultAction(a);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::TabFocus);
-    layout->addWidget(b);
+    bar->addWidget(b);
   };
   action("OpenDesign", QStringLiteral("&Open design..."), QStringLiteral("Open a design file (Ctrl+O)"),
          QKeySequence::Open, &TMainForm::OpenDesignClick);
   action("SaveDesign", QStringLiteral("&Save design..."),
          QStringLiteral("Save the design to a file (Ctrl+S)"), QKeySequence::Save,
          &TMainForm::SaveDesignClick);
-  layout->addStretch();
+  action("SavePicture", QStringLiteral("Save &picture as..."),
+         QStringLiteral("Save the picture to a file (Ctrl+Shift+S)"),
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TMainForm::ExportBtnClick);
+  action("UndoAction", QStringLiteral("&Undo"), QStringLiteral("Undo the last change (Ctrl+Z)"),
+         QKeySequence::Undo, &TMainForm::Undo);
+  action("RedoAction", QStringLiteral("Re&do"), QStringLiteral("Redo the change undone last (Ctrl+Shift+Z)"),
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TMainForm::Redo);
+  for (const char* name : {"UndoAction", "RedoAction"})
+    findChild<QAction*>(QLatin1String(name))->setEnabled(false);
+  connect(undoStack_, &QUndoStack::canUndoChanged, findChild<QAction*>(QStringLiteral("UndoAction")),
+          &QAction::setEnabled);
+  connect(undoStack_, &QUndoStack::canRedoChanged, findChild<QAction*>(QStringLiteral("RedoAction")),
+          &QAction::setEnabled);
   return bar;
 }
 
@@ -786,6 +831,8 @@ void TMainForm::SettingsUpdated() {
   ++passCount_;
   if (picture) {
     resultDib_ = std::move(picture);
+    resultPage_->SetPicture(resultDib_.get());
+    RecordStep();
   } else if (dialogs_.tell) {
     // The previous picture stays: better than a half-made one.
     dialogs_.tell(this, message.title.isEmpty() ? ProgramTitle() : message.title, message.text,
@@ -999,6 +1046,64 @@ void TMainForm::ChooseColour(TColorShape* shape, bool renderIfOn) {
   if (renderIfOn) SettingsUpdated();
 }
 
+// ---- undo -----------------------------------------------------------------------
+
+void TMainForm::RecordStep() {
+  TUndoState now{ReadDesign(), editor_->CenterHandle(), editor_->TurnHandle()};
+  const bool changed = lastState_ && now.design != lastState_->design;
+  if (changed && !applyingUndo_) undoStack_->push(new TDesignCommand(this, *lastState_, now));
+  lastState_ = std::move(now);
+}
+
+void TMainForm::ApplyUndoState(const TUndoState& state) {
+  applyingUndo_ = true;
+  editor_->SetHandles(state.centre, state.turn);
+  WriteDesign(state.design);
+  applyingUndo_ = false;
+}
+
+void TMainForm::Undo() {
+  // Typing or spin steps whose pass is still to come are a step of their own.
+  if (timer1_->isActive()) Timer1Timer();
+  undoStack_->undo();
+}
+
+void TMainForm::Redo() {
+  if (timer1_->isActive()) Timer1Timer();
+  undoStack_->redo();
+}
+
+// ---- the result page ----------------------------------------------------------
+
+void TMainForm::Kopieren1Click() { QGuiApplication::clipboard()->setImage(DibToQImage(resultDib_.get())); }
+
+void TMainForm::ExportBtnClick() {
+  // Every format Qt writes here, the common ones first.
+  QStringList filters{QStringLiteral("PNG image (*.png)"), QStringLiteral("JPEG image (*.jpg *.jpeg)"),
+                      QStringLiteral("Windows bitmap (*.bmp)")};
+  for (const QByteArray& format : QImageWriter::supportedImageFormats()) {
+    const QString f = QString::fromLatin1(format).toLower();
+    if (f == QLatin1String("png") || f == QLatin1String("jpg") || f == QLatin1String("jpeg") ||
+        f == QLatin1String("bmp"))
+      continue;
+    filters << QStringLiteral("%1 image (*.%2)").arg(f.toUpper(), f);
+  }
+  QString selected;
+  QString path = dialogs_.chooseSaveFile(this, QStringLiteral("Save picture as"),
+                                         filters.join(QStringLiteral(";;")), &selected);
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) {
+    // No extension typed: the chosen file type's first one.
+    const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+    const auto m = pattern.match(selected);
+    path += QLatin1Char('.') + (m.hasMatch() ? m.captured(1) : QStringLiteral("png"));
+  }
+  QString error;
+  const TWaitCursor wait;
+  if (!SaveDibFile(resultDib_.get(), path, &error))
+    dialogs_.tell(this, QString::fromLatin1(msg::kErrorTitle), error, QMessageBox::Critical);
+}
+
 // ---- New, Resize, design files ----------------------------------------------
 
 void TMainForm::NewBtnClick() {
@@ -1090,8 +1195,8 @@ void TMainForm::OpenDesignClick() {
 }
 
 void TMainForm::SaveDesignClick() {
-  QString path =
-      dialogs_.chooseSaveFile(this, QStringLiteral("Save design"), QString::fromLatin1(kDesignFilter));
+  QString path = dialogs_.chooseSaveFile(this, QStringLiteral("Save design"),
+                                         QString::fromLatin1(kDesignFilter), nullptr);
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".json");
   SaveDesignAs(path);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QMainWindow>
 #include <QPoint>
@@ -23,6 +24,8 @@ class QScrollArea;
 class QSpinBox;
 class QTabWidget;
 class QTimer;
+class QUndoStack;
+class TResultPage;
 class QToolButton;
 class TColorShape;
 class TEnvelopeEditor;
@@ -70,6 +73,12 @@ class TMainForm : public QMainWindow {
   // Loads the texture gallery from dir now (tests: a folder of their own).
   void LoadGallery(const QString& dir);
 
+  // Undo and redo step through finished actions; a burst of typing or spin
+  // steps still waiting for its pass is finished first.
+  void Undo();
+  void Redo();
+  QUndoStack* UndoStack() const { return undoStack_; }
+
   // The handlers named as the window's controls are.
   void NewBtnClick();
   void ResizeBtnClick();
@@ -110,6 +119,19 @@ class TMainForm : public QMainWindow {
   void LoadOwnTexture(const QString& path);
   void UpdateTexturePreviews();
 
+  // Undo: every pass that shows a changed design is one step.
+  struct TUndoState {
+    TDesign design;
+    QPoint centre, turn;
+  };
+  friend class TDesignCommand;
+  void RecordStep();
+  void ApplyUndoState(const TUndoState& state);
+
+  // The result page.
+  void ExportBtnClick();
+  void Kopieren1Click();
+
   // The preset galleries.
   TGalleryBox* MakeGallery(const char* name, const QString& accessibleName, int count, int height,
                            const QString& thumbnailPattern);
@@ -138,6 +160,10 @@ class TMainForm : public QMainWindow {
   bool formShown_ = false;
   bool inPaint_ = false;
   bool deformPageActive_ = false;
+  bool applyingUndo_ = false;
+  std::optional<TUndoState> lastState_;
+  QUndoStack* undoStack_ = nullptr;
+  TResultPage* resultPage_ = nullptr;
   bool modeSwitching_ = false;
   int passCount_ = 0;
   QTimer* timer1_ = nullptr;

@@ -22,7 +22,8 @@ namespace {
 TDialogs Quiet() {
   TDialogs d;
   d.chooseColour = [](QWidget*, const QColor&) { return std::optional<QColor>(); };
-  d.chooseOpenFile = d.chooseSaveFile = [](QWidget*, const QString&, const QString&) { return QString(); };
+  d.chooseOpenFile = [](QWidget*, const QString&, const QString&) { return QString(); };
+  d.chooseSaveFile = [](QWidget*, const QString&, const QString&, QString*) { return QString(); };
   d.confirm = [](QWidget*, const QString&, const QString&, QMessageBox::Icon) { return true; };
   d.tell = [](QWidget*, const QString& t, const QString& text, QMessageBox::Icon) {
     qFatal("unexpected message %s: %s", qPrintable(t), qPrintable(text));

@@ -34,7 +34,7 @@ namespace {
 // Scripted answers for every dialog the window opens, and a log of its messages.
 struct TScript {
   std::optional<QColor> colour;
-  QString openFile, saveFile;
+  QString openFile, saveFile, saveFilter;
   bool confirmAnswer = true;
   QStringList confirmed, told;
   std::function<int(QDialog&)> exec = [](QDialog&) { return int(QDialog::Rejected); };
@@ -43,7 +43,10 @@ struct TScript {
     TDialogs d;
     d.chooseColour = [this](QWidget*, const QColor&) { return colour; };
     d.chooseOpenFile = [this](QWidget*, const QString&, const QString&) { return openFile; };
-    d.chooseSaveFile = [this](QWidget*, const QString&, const QString&) { return saveFile; };
+    d.chooseSaveFile = [this](QWidget*, const QString&, const QString&, QString* selected) {
+      if (selected) *selected = saveFilter;
+      return saveFile;
+    };
     d.confirm = [this](QWidget*, const QString& title, const QString& text, QMessageBox::Icon) {
       confirmed << title + QLatin1Char('|') + text;
       return confirmAnswer;
