@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QCommandLineParser>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include "app/Version.h"
 #include "designfile/DesignFile.h"
 #include "image/DibImage.h"
 #include "render/RenderDesign.h"
@@ -14,76 +17,159 @@
 
 namespace {
 
-const char* const kUsage =
-    "Usage:\n"
-    "  zintara                          start the window\n"
-    "  zintara render [DESIGN.json] -o OUT.png [--text TEXT] [--size WxH]\n"
-    "                                   render a design (the default design without a file)\n"
-    "                                   to a .png, .bmp or .jpg picture\n"
-    "  zintara design --defaults        print the default design file\n"
-    "\n"
-    "--text replaces the design's text; \\n (or a real line break) starts a new line.\n"
-    "--size changes the picture size (10 to 9999 each); the envelope is scaled along.\n";
+// Exit codes: done, failed, wrong usage.
+constexpr int kDone = 0, kFailed = 1, kUsage = 2;
 
-int Fail(const QString& message, int code = 1) {
+QString WrittenFormats() {
+  QStringList formats;
+  for (const QByteArray& f : QImageWriter::supportedImageFormats())
+    formats << QString::fromLatin1(f).toLower();
+  formats.removeDuplicates();
+  formats.sort();
+  return formats.join(QStringLiteral(", "));
+}
+
+QString Overview() {
+  return QStringLiteral(
+             "Usage:\n"
+             "  zintara [DESIGN.json]            start the window (with that design)\n"
+             "  zintara render [DESIGN.json] -o OUT [options]\n"
+             "                                   render a design (the default design without a file)\n"
+             "  zintara design --defaults        print the default design file\n"
+             "  zintara --help | --version\n"
+             "\n"
+             "zintara render --help lists the options of rendering. Pictures are written as: %1.\n")
+      .arg(WrittenFormats());
+}
+
+int Fail(const QString& message, int code = kFailed) {
   QTextStream(stderr) << "zintara: " << message << Qt::endl;
   return code;
 }
 
-int Usage(const QString& message) {
-  QTextStream(stderr) << "zintara: " << message << "\n\n" << kUsage;
-  return 2;
+int Usage(const QString& message, const QString& help) {
+  QTextStream(stderr) << "zintara: " << message << "\n\n" << help;
+  return kUsage;
 }
 
+// A parser that knows only our own words: Qt's options (-platform, -reverse,
+// ...) mean nothing here and must not be taken from the arguments.
+struct TParser {
+  QCommandLineParser parser;
+  QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
+  QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                             QStringLiteral("Show the version.")};
+
+  explicit TParser(const QString& description) {
+    parser.setApplicationDescription(description);
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(help);
+    parser.addOption(version);
+  }
+  // false with a usage message when the words do not parse.
+  bool Parse(const QStringList& args, QString* error) {
+    if (parser.parse(args)) return true;
+    *error = parser.errorText();
+    return false;
+  }
+};
+
 int RunDesign(const QStringList& args) {
-  if (args.size() != 2 || args[1] != QLatin1String("--defaults"))
-    return Usage(QStringLiteral("design takes --defaults"));
+  TParser p(QStringLiteral("Prints a design file."));
+  const QCommandLineOption defaults(QStringLiteral("defaults"), QStringLiteral("The start design."));
+  p.parser.addOption(defaults);
+  QString error;
+  const QString help = QStringLiteral("Usage: zintara design --defaults\n");
+  if (!p.Parse(args, &error)) return Usage(error, help);
+  if (p.parser.isSet(p.help)) return QTextStream(stdout) << help, kDone;
+  if (p.parser.isSet(p.version)) return QTextStream(stdout) << ProgramTitle() << '\n', kDone;
+  if (!p.parser.isSet(defaults) || !p.parser.positionalArguments().isEmpty())
+    return Usage(QStringLiteral("design takes --defaults"), help);
   QTextStream(stdout) << DesignToJson(DefaultDesign());
-  return 0;
+  return kDone;
+}
+
+QString RenderHelp() {
+  return QStringLiteral(
+             "Usage: zintara render [DESIGN.json] -o OUT [options]\n"
+             "\n"
+             "  -o, --output OUT     the picture to write; its extension names the format: %1\n"
+             "  --text TEXT          replaces the design's text; \\n (or a real line break) starts a new "
+             "line\n"
+             "  --size WxH           changes the picture size (10 to 9999 each); the envelope is scaled "
+             "along\n"
+             "  --transparent        the lettering alone over a transparent background (PNG, TIFF, WebP):\n"
+             "                       the background and the edge frame are left out\n"
+             "  --compression N      PNG compression, 0 (fastest, largest) to 9 (slowest, smallest)\n"
+             "  -h, --help           this help\n"
+             "  -v, --version        the program's version\n"
+             "\n"
+             "Exit codes: 0 done, 1 failed, 2 wrong usage. Nothing is written when anything fails.\n")
+      .arg(WrittenFormats());
 }
 
 int RunRender(const QStringList& args) {
-  QString designPath, output, text;
-  bool hasText = false;
+  TParser p(QStringLiteral("Renders a design."));
+  const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("picture"),
+                                  QStringLiteral("OUT"));
+  const QCommandLineOption text(QStringLiteral("text"), QStringLiteral("text"), QStringLiteral("TEXT"));
+  const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("size"), QStringLiteral("WxH"));
+  const QCommandLineOption transparent(QStringLiteral("transparent"), QStringLiteral("lettering alone"));
+  const QCommandLineOption compression(QStringLiteral("compression"), QStringLiteral("PNG level"),
+                                       QStringLiteral("N"));
+  p.parser.addOptions({output, text, size, transparent, compression});
+  QString error;
+  if (!p.Parse(args, &error)) return Usage(error, RenderHelp());
+  if (p.parser.isSet(p.help)) return QTextStream(stdout) << RenderHelp(), kDone;
+  if (p.parser.isSet(p.version)) return QTextStream(stdout) << ProgramTitle() << '\n', kDone;
+
+  // Every option once: a second value silently winning would be a surprise.
+  for (const QCommandLineOption& o : {output, text, size, compression})
+    if (p.parser.values(o).size() > 1)
+      return Usage(QStringLiteral("--%1 is given more than once").arg(o.names().last()), RenderHelp());
+  const QStringList positional = p.parser.positionalArguments();
+  if (positional.size() > 1)
+    return Usage(
+        QStringLiteral("only one design file, please (got %1 and %2)").arg(positional[0], positional[1]),
+        RenderHelp());
+  const QString designPath = positional.value(0);
+  const QString out = p.parser.value(output);
+  if (out.isEmpty()) return Usage(QStringLiteral("render needs -o OUT"), RenderHelp());
+
   int width = 0, height = 0;
-  for (int i = 1; i < args.size(); ++i) {
-    const QString& a = args[i];
-    auto next = [&](QString& into) {
-      if (i + 1 >= args.size()) return false;
-      into = args[++i];
-      return true;
-    };
-    if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
-      if (!next(output)) return Usage(QStringLiteral("%1 needs a file name").arg(a));
-    } else if (a == QLatin1String("--text")) {
-      if (!next(text)) return Usage(QStringLiteral("--text needs a text"));
-      hasText = true;
-    } else if (a == QLatin1String("--size")) {
-      QString size;
-      if (!next(size)) return Usage(QStringLiteral("--size needs WxH"));
-      const auto m = QRegularExpression(QStringLiteral("^(\\d{1,5})[xX](\\d{1,5})$")).match(size);
-      width = m.hasMatch() ? m.captured(1).toInt() : 0;
-      height = m.hasMatch() ? m.captured(2).toInt() : 0;
-      if (!ranges::PictureSide.contains(width) || !ranges::PictureSide.contains(height))
-        return Usage(QStringLiteral("--size must be WxH with each side from %1 to %2 (got \"%3\")")
-                         .arg(ranges::PictureSide.min)
-                         .arg(ranges::PictureSide.max)
-                         .arg(size));
-    } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-      return Usage(QStringLiteral("unknown option %1").arg(a));
-    } else if (designPath.isEmpty()) {
-      designPath = a;
-    } else {
-      return Usage(QStringLiteral("only one design file, please (got %1 and %2)").arg(designPath, a));
-    }
+  if (p.parser.isSet(size)) {
+    const QString s = p.parser.value(size);
+    const auto m = QRegularExpression(QStringLiteral("^(\\d{1,5})[xX](\\d{1,5})$")).match(s);
+    width = m.hasMatch() ? m.captured(1).toInt() : 0;
+    height = m.hasMatch() ? m.captured(2).toInt() : 0;
+    if (!ranges::PictureSide.contains(width) || !ranges::PictureSide.contains(height))
+      return Usage(QStringLiteral("--size must be WxH with each side from %1 to %2 (got \"%3\")")
+                       .arg(ranges::PictureSide.min)
+                       .arg(ranges::PictureSide.max)
+                       .arg(s),
+                   RenderHelp());
   }
-  if (output.isEmpty()) return Usage(QStringLiteral("render needs -o OUT.png"));
-  if (DibSaveFormat(output).isEmpty())
-    return Fail(QStringLiteral("cannot write %1: unknown picture format \"%2\" (use .png, .bmp or .jpg)")
-                    .arg(output, QFileInfo(output).suffix()));
+  int level = -1;
+  if (p.parser.isSet(compression)) {
+    bool ok = false;
+    level = p.parser.value(compression).toInt(&ok);
+    if (!ok || level < 0 || level > 9)
+      return Usage(QStringLiteral("--compression must be a whole number from 0 to 9 (got \"%1\")")
+                       .arg(p.parser.value(compression)),
+                   RenderHelp());
+  }
+
+  const QByteArray format = DibSaveFormat(out);
+  if (format.isEmpty())
+    return Fail(QStringLiteral("cannot write %1: unknown picture format \"%2\" (these are written: %3)")
+                    .arg(out, QFileInfo(out).suffix(), WrittenFormats()));
+  const bool wantsAlpha = p.parser.isSet(transparent);
+  if (wantsAlpha && format != "png" && format != "tif" && format != "tiff" && format != "webp")
+    return Fail(
+        QStringLiteral("cannot write %1 with --transparent: the format \"%2\" has no transparency (use .png)")
+            .arg(out, QString::fromLatin1(format)));
 
   TDesign design = DefaultDesign();
-  QString error;
   bool hasEnvelope = false;
   if (!designPath.isEmpty() && !LoadDesignFile(designPath, design, &error, &hasEnvelope)) return Fail(error);
   if (width > 0) {
@@ -91,9 +177,10 @@ int RunRender(const QStringList& args) {
     ResizeDesign(design, width, height, hasEnvelope);
     if (!hasEnvelope) design.envelope = StartEnvelope(width, height);
   }
-  if (hasText) {
-    text.replace(QLatin1String("\\n"), QLatin1String("\n"));
-    design.settings.text.lines = text.split(QLatin1Char('\n'));
+  if (p.parser.isSet(text)) {
+    QString t = p.parser.value(text);
+    t.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    design.settings.text.lines = t.split(QLatin1Char('\n'));
   }
 
   const QString textureDir = TextureDir();
@@ -107,26 +194,38 @@ int RunRender(const QStringList& args) {
   if (!LoadDesignTextures(design, textures, &error)) return Fail(error);
 
   TMessage message;
+  if (wantsAlpha) {
+    const QImage lettering = RenderTransparent(design, textures, &message);
+    if (lettering.isNull()) return Fail(message.text);
+    if (!SaveImageFile(lettering, out, &error, level)) return Fail(error);
+    return kDone;
+  }
   const TDibOwner picture = RenderDesign(design, textures, &message);
   if (!picture) return Fail(message.text);
-  if (!SaveDibFile(*picture, output, &error)) return Fail(error);
-  return 0;
+  if (!SaveDibFile(*picture, out, &error, level)) return Fail(error);
+  return kDone;
 }
 
 }  // namespace
 
 bool IsHeadlessCommand(int argc, char** argv) {
   if (argc < 2) return false;
-  for (const char* c : {"render", "design", "--help", "-h", "help"})
+  for (const char* c : {"render", "design", "help", "--help", "-h", "--version", "-v"})
     if (std::strcmp(argv[1], c) == 0) return true;
   return false;
 }
 
 int RunHeadless(const QStringList& args) {
-  if (args.isEmpty()) return Usage(QStringLiteral("no command"));
+  if (args.isEmpty()) return Usage(QStringLiteral("no command"), Overview());
   const QString& command = args[0];
-  if (command == QLatin1String("render")) return RunRender(args);
-  if (command == QLatin1String("design")) return RunDesign(args);
-  QTextStream(stdout) << kUsage;
-  return 0;
+  QStringList words = args;
+  words[0] = QStringLiteral("zintara");  // the parser skips the program's name
+  if (command == QLatin1String("render")) return RunRender(words);
+  if (command == QLatin1String("design")) return RunDesign(words);
+  if (command == QLatin1String("--version") || command == QLatin1String("-v")) {
+    QTextStream(stdout) << ProgramTitle() << '\n';
+    return kDone;
+  }
+  QTextStream(stdout) << Overview();
+  return kDone;
 }

@@ -1079,8 +1079,9 @@ void TMainForm::Kopieren1Click() { QGuiApplication::clipboard()->setImage(DibToQ
 
 void TMainForm::ExportBtnClick() {
   // Every format Qt writes here, the common ones first.
-  QStringList filters{QStringLiteral("PNG image (*.png)"), QStringLiteral("JPEG image (*.jpg *.jpeg)"),
-                      QStringLiteral("Windows bitmap (*.bmp)")};
+  const QString transparent = QStringLiteral("Transparent PNG: the lettering alone (*.png)");
+  QStringList filters{QStringLiteral("PNG image (*.png)"), transparent,
+                      QStringLiteral("JPEG image (*.jpg *.jpeg)"), QStringLiteral("Windows bitmap (*.bmp)")};
   for (const QByteArray& format : QImageWriter::supportedImageFormats()) {
     const QString f = QString::fromLatin1(format).toLower();
     if (f == QLatin1String("png") || f == QLatin1String("jpg") || f == QLatin1String("jpeg") ||
@@ -1100,8 +1101,16 @@ void TMainForm::ExportBtnClick() {
   }
   QString error;
   const TWaitCursor wait;
-  if (!SaveDibFile(resultDib_.get(), path, &error))
-    dialogs_.tell(this, QString::fromLatin1(msg::kErrorTitle), error, QMessageBox::Critical);
+  bool saved = false;
+  if (selected == transparent) {
+    TMessage message;
+    const QImage lettering = RenderTransparent(ReadDesign(), textures_, &message);
+    error = message.text;
+    saved = !lettering.isNull() && SaveImageFile(lettering, path, &error);
+  } else {
+    saved = SaveDibFile(resultDib_.get(), path, &error);
+  }
+  if (!saved) dialogs_.tell(this, QString::fromLatin1(msg::kErrorTitle), error, QMessageBox::Critical);
 }
 
 // ---- New, Resize, design files ----------------------------------------------

@@ -22,10 +22,21 @@ int main(int argc, char** argv) {
     // Fonts and image plugins need a GUI application, but never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("ZINTARA_VERBOSE")) qInstallMessageHandler(QuietHandler);
-    QGuiApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
+    // Our words only: Qt would take -platform, -reverse and the like out of
+    // the arguments (and even act on them), so it sees just the program name.
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
     return RunHeadless(args);
+  }
+  // Without a display Qt would abort with a long story; one line says it.
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    fprintf(stderr,
+            "zintara: there is no display to show the window on; start it on a virtual one with "
+            "xvfb-run -s '-screen 0 1280x1024x24' zintara, or render headless with zintara render\n");
+    return 1;
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(ProgramTitle());

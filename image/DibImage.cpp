@@ -79,7 +79,16 @@ QByteArray DibSaveFormat(const QString& path) {
   return QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArray();
 }
 
-bool SaveDibFile(const TDib& dib, const QString& path, QString* error) {
+bool SaveDibFile(const TDib& dib, const QString& path, QString* error, int compression) {
+  const QImage image = DibToQImage(dib);
+  if (image.isNull()) {
+    if (error) *error = QString::fromLatin1(msg::kNoMemoryFunction);
+    return false;
+  }
+  return SaveImageFile(image, path, error, compression);
+}
+
+bool SaveImageFile(const QImage& image, const QString& path, QString* error, int compression) {
   auto fail = [error](const QString& why) {
     if (error) *error = why;
     return false;
@@ -88,13 +97,13 @@ bool SaveDibFile(const TDib& dib, const QString& path, QString* error) {
   if (format.isEmpty())
     return fail(QStringLiteral("cannot write %1: unknown picture format \"%2\" (use .png, .bmp or .jpg)")
                     .arg(path, QFileInfo(path).suffix()));
-  const QImage image = DibToQImage(dib);
-  if (image.isNull()) return fail(QString::fromLatin1(msg::kNoMemoryFunction));
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly))
     return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
   QImageWriter writer(&file, format);
-  if (format == "jpg") writer.setQuality(95);
+  if (format == "jpg") writer.setQuality(90);
+  // Qt counts PNG compression in percent; zlib levels 0 .. 9 map onto it.
+  if (format == "png" && compression >= 0) writer.setCompression((compression * 100 + 8) / 9);
   if (!writer.write(image)) {
     file.cancelWriting();
     return fail(QStringLiteral("cannot write %1: %2").arg(path, writer.errorString()));

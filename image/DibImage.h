@@ -29,6 +29,10 @@ bool CopyQImageIntoDib24(const QImage& image, const TDib& dib);
 // Writes the picture to a file in the format its extension names (png, bmp,
 // jpg/jpeg, or any other format Qt writes). The file is replaced whole or left
 // untouched; *error says why when it fails.
-bool SaveDibFile(const TDib& dib, const QString& path, QString* error);
+// compression is the PNG level 0 (fastest) to 9 (smallest), -1 the default;
+// JPEG is written at quality 90.
+bool SaveDibFile(const TDib& dib, const QString& path, QString* error, int compression = -1);
+// The same for a picture with transparency (ARGB).
+bool SaveImageFile(const QImage& image, const QString& path, QString* error, int compression = -1);
 // The format SaveDibFile would use for path, or an empty one if none fits.
 QByteArray DibSaveFormat(const QString& path);

@@ -1,5 +1,6 @@
 #include "render/RenderDesign.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "deform/Lines.h"
@@ -45,7 +46,8 @@ bool EnvelopeLine(const std::vector<TPoint>& points, TLine& line, TMessage* mess
 
 }  // namespace
 
-TDibOwner RenderDesign(const TDesign& design, const TTextureSet& textures, TMessage* message) {
+TDibOwner RenderDesign(const TDesign& design, const TTextureSet& textures, TMessage* message,
+                       const TRenderOptions& options) {
   const TSettings& settings = design.settings;
   TPictures pictures;
   // Only a surface that shows its texture needs it; a colour surface may
@@ -80,7 +82,47 @@ TDibOwner RenderDesign(const TDesign& design, const TTextureSet& textures, TMess
   RenderText(settings, pictures);
   // Without a layer there is nothing to bend; say so rather than show a stale picture.
   if (!pictures.TextDib || !pictures.MaskDib) return NoMemory(message), TDibOwner{};
-  RenderDib(settings, pictures, top, bottom);
+  if (options.fill) {
+    // Only the fill changes: the text layer above was made with the real background.
+    TSettings filled = settings;
+    filled.background = TSurfaceSettings{TSurfaceKind::Colour, *options.fill, -1, {}};
+    RenderDib(filled, pictures, top, bottom);
+  } else {
+    RenderDib(settings, pictures, top, bottom);
+  }
   if (!DibFilter(*pictures.ResultDib, SoftenFilter, message)) return {};
   return std::move(pictures.ResultDib);
+}
+
+QImage RenderTransparent(const TDesign& design, const TTextureSet& textures, TMessage* message) {
+  TDesign lettering = design;
+  lettering.settings.frame.style = TFrameStyle::None;
+  // Over black a pixel is a x F, over white a x F + (1 - a) x 255: the two
+  // passes give the coverage a and the colour F of every pixel, since the
+  // blending and the softening are linear in the background.
+  const TDibOwner black = RenderDesign(lettering, textures, message, TRenderOptions{kBlack});
+  if (!black) return {};
+  const TDibOwner white = RenderDesign(lettering, textures, message, TRenderOptions{kWhite});
+  if (!white) return {};
+  const int w = DibWidth(*black), h = DibHeight(*black);
+  QImage out(w, h, QImage::Format_ARGB32);
+  if (out.isNull()) {
+    if (message)
+      *message = TMessage{QString::fromLatin1(msg::kErrorTitle), QString::fromLatin1(msg::kNoMemoryFunction)};
+    return {};
+  }
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* b = DibLine(*black, y);
+    const uint8_t* wt = DibLine(*white, y);
+    QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < w; ++x, b += 3, wt += 3) {
+      const int gap = (wt[0] - b[0]) + (wt[1] - b[1]) + (wt[2] - b[2]);  // 3 x (1 - a) x 255
+      const int alpha = std::clamp(255 - (gap + 1) / 3, 0, 255);
+      auto colour = [alpha](int premultiplied) {
+        return alpha == 0 ? 0 : std::min(255, (premultiplied * 255 + alpha / 2) / alpha);
+      };
+      line[x] = qRgba(colour(b[2]), colour(b[1]), colour(b[0]), alpha);
+    }
+  }
+  return out;
 }

@@ -98,7 +98,22 @@ class TestCli : public QObject {
                                << 2;
     QTest::newRow("option") << QStringList{QStringLiteral("render"), QStringLiteral("--fast"),
                                            QStringLiteral("-o"), out}
-                            << QStringLiteral("unknown option --fast") << 2;
+                            << QStringLiteral("Unknown option 'fast'") << 2;
+    QTest::newRow("output twice") << QStringList{QStringLiteral("render"), QStringLiteral("-o"), out,
+                                                 QStringLiteral("-o"),
+                                                 dir.filePath(QStringLiteral("two.png"))}
+                                  << QStringLiteral("--output is given more than once") << 2;
+    // Qt's own options mean nothing here: no display is looked for.
+    QTest::newRow("qt option") << QStringList{QStringLiteral("render"), QStringLiteral("-platform"),
+                                              QStringLiteral("xcb"), QStringLiteral("-o"), out}
+                               << QStringLiteral("Unknown option 'platform'") << 2;
+    QTest::newRow("compression") << QStringList{QStringLiteral("render"), QStringLiteral("-o"), out,
+                                                QStringLiteral("--compression"), QStringLiteral("10")}
+                                 << QStringLiteral("--compression must be a whole number from 0 to 9") << 2;
+    QTest::newRow("transparent jpeg")
+        << QStringList{QStringLiteral("render"), QStringLiteral("--transparent"), QStringLiteral("-o"),
+                       dir.filePath(QStringLiteral("never.jpg"))}
+        << QStringLiteral("has no transparency") << 1;
   }
   void badInputWritesNothing() {
     QFETCH(QStringList, args);
@@ -108,6 +123,79 @@ class TestCli : public QObject {
     QCOMPARE(r.code, code);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("never.png"))));
+  }
+
+  // Every command answers --help and --version, and nothing starts the window.
+  void helpAndVersionEverywhere_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << QStringLiteral("zintara render --help");
+    QTest::newRow("version") << QStringList{QStringLiteral("--version")}
+                             << QStringLiteral("Quobrell Zintara 2.0");
+    QTest::newRow("render help") << QStringList{QStringLiteral("render"), QStringLiteral("--help")}
+                                 << QStringLiteral("--transparent");
+    QTest::newRow("render version") << QStringList{QStringLiteral("render"), QStringLiteral("--version")}
+                                    << QStringLiteral("2.0");
+    QTest::newRow("design help") << QStringList{QStringLiteral("design"), QStringLiteral("-h")}
+                                 << QStringLiteral("--defaults");
+  }
+  void helpAndVersionEverywhere() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+    const Run r = zintara(args);
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(expected), qPrintable(r.out));
+  }
+
+  void windowWithoutADisplaySaysSoInOneLine() {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      env.remove(QLatin1String(name));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZINTARA_EXE), {});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("xvfb-run")), qPrintable(err));
+    QCOMPARE(err.trimmed().count(QLatin1Char('\n')), 0);
+  }
+
+  void usageListsTheFormatsWritten() {
+    const Run r = zintara({QStringLiteral("render"), QStringLiteral("--help")});
+    for (const char* format : {"png", "jpg", "bmp"}) QVERIFY(r.out.contains(QLatin1String(format)));
+  }
+
+  // A text that looks like one of Qt's options is still the text.
+  void textThatLooksLikeAnOptionIsKept() {
+    const QString design = dir.filePath(QStringLiteral("t.json"));
+    const QString out = dir.filePath(QStringLiteral("t.png"));
+    const Run r = zintara({QStringLiteral("render"), QStringLiteral("--text"), QStringLiteral("-reverse"),
+                           QStringLiteral("-o"), out});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(QImage(out).size() == QSize(450, 200));
+  }
+
+  void transparentLetteringAndCompression() {
+    const QString clear = dir.filePath(QStringLiteral("clear.png"));
+    const Run r =
+        zintara({QStringLiteral("render"), QStringLiteral("--transparent"), QStringLiteral("-o"), clear});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QImage lettering(clear);
+    QVERIFY(lettering.hasAlphaChannel());
+    QCOMPARE(qAlpha(lettering.pixel(0, 0)), 0);
+    const QString fast = dir.filePath(QStringLiteral("fast.png")),
+                  small = dir.filePath(QStringLiteral("small.png"));
+    QCOMPARE(zintara({QStringLiteral("render"), QStringLiteral("-o"), fast, QStringLiteral("--compression"),
+                      QStringLiteral("0")})
+                 .code,
+             0);
+    QCOMPARE(zintara({QStringLiteral("render"), QStringLiteral("-o"), small, QStringLiteral("--compression"),
+                      QStringLiteral("9")})
+                 .code,
+             0);
+    QVERIFY(QFileInfo(fast).size() > QFileInfo(small).size());
+    QCOMPARE(QImage(fast), QImage(small));
   }
 
   void failedRenderLeavesAnExistingFileUntouched() {

@@ -19,6 +19,7 @@
 #include "app/MainForm.h"
 #include "app/WorkArea.h"
 #include "image/DibImage.h"
+#include "render/RenderDesign.h"
 
 namespace {
 
@@ -127,10 +128,24 @@ class TestResult : public QObject {
     saveFilter = filter;
     W<QPushButton>("SaveAsButton")->click();
     QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char('\n'))));
-    const QString written = QFileInfo(saveFile).suffix().isEmpty() ? saveFile + QStringLiteral(".bmp") : saveFile;
+    const QString written =
+        QFileInfo(saveFile).suffix().isEmpty() ? saveFile + QStringLiteral(".bmp") : saveFile;
     const QImage back(written);
     QCOMPARE(back.size(), QSize(450, 200));
     if (exact) QCOMPARE(Rgb(back), Picture());
+  }
+
+  void savesTheLetteringAloneAsATransparentPng() {
+    QTemporaryDir dir;
+    TMainForm& f = Shown();
+    saveFile = dir.filePath(QStringLiteral("clear.png"));
+    saveFilter = QStringLiteral("Transparent PNG: the lettering alone (*.png)");
+    W<QPushButton>("SaveAsButton")->click();
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char('\n'))));
+    const QImage back(saveFile);
+    QCOMPARE(back.size(), QSize(450, 200));
+    QCOMPARE(qAlpha(back.pixel(0, 0)), 0);
+    QCOMPARE(back.convertToFormat(QImage::Format_ARGB32), RenderTransparent(f.ReadDesign(), f.Textures()));
   }
 
   void aFailedSaveKeepsTheOldFileAndSaysWhy() {

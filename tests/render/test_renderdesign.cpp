@@ -119,3 +119,36 @@ TEST(RenderDesign, LackOfMemoryIsReportedNotCrashed) {
   EXPECT_FALSE(picture);
   EXPECT_EQ(message.text, QStringLiteral("Error: Not enough memory for this function!!!"));
 }
+
+// The lettering without its background: laid over the background colour
+// again it gives the normal picture back, to within rounding.
+TEST(RenderDesign, TransparentLetteringOverTheBackgroundIsTheNormalPicture) {
+  TDesign design = DefaultDesign();
+  TSettings& s = design.settings;
+  s.background.colour = MakeColor(200, 180, 40);
+  s.shadow.on = true;
+  s.shadow.softness = 6;
+  s.shadow.density = 60;
+  s.bevel.on = true;
+  s.contour.mode = TContourMode::Sine;
+  const TDibOwner normal = Render(design);
+  const QImage lettering = RenderTransparent(design, TTextureSet{});
+  ASSERT_TRUE(normal);
+  ASSERT_EQ(lettering.size(), QSize(450, 200));
+  const TRgb k = SplitColor(s.background.colour);
+  int worst = 0, clear = 0, solid = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 450; ++x) {
+      const QRgb p = lettering.pixel(x, y);
+      const int a = qAlpha(p);
+      clear += a == 0;
+      solid += a == 255;
+      auto over = [a](int f, int bg) { return (f * a + bg * (255 - a) + 127) / 255; };
+      const uint8_t* n = PixelAt(*normal, x, y);
+      worst = std::max({worst, std::abs(over(qBlue(p), k.blue) - n[0]),
+                        std::abs(over(qGreen(p), k.green) - n[1]), std::abs(over(qRed(p), k.red) - n[2])});
+    }
+  EXPECT_LE(worst, 2);
+  EXPECT_GT(clear, 20000);  // the background is gone
+  EXPECT_GT(solid, 2000);   // the letters' insides are opaque
+}
