@@ -70,7 +70,7 @@ TAboutBox::TAboutBox(QWidget* parent, TUrlOpener opener)
   texts->addWidget(maker);
   texts->addStretch(1);
   texts->addWidget(copyright);
-  for (QLabel* label : {product, comments, maker, copyright}) label->setFixedWidth(260);
+  for (QLabel* label : {product, comments, maker, copyright}) label->setFixedWidth(300);
   auto* panelLayout = new QHBoxLayout(panel);
   panelLayout->addWidget(picture, 0, Qt::AlignTop);
   panelLayout->addSpacing(8);

@@ -15,6 +15,7 @@
 #include "image/DibImage.h"
 #include "image/Rastiq.h"
 #include "render/RenderDesign.h"
+#include "render/TextLayer.h"
 
 namespace artgen {
 
@@ -195,8 +196,8 @@ QImage SplashImage(TMaker& maker) {
 QImage AboutImage(TMaker& maker) {
   TDesign d = Lettering(kAboutSize.width(), kAboutSize.height(), {QStringLiteral("Quobrell")});
   HouseStyle(d);
-  d.settings.shadow.right = 5;
-  d.settings.shadow.bottom = 5;
+  // At this size a shadow only blurs the letters and takes room from them.
+  ApplyShadowPreset(d.settings.shadow, 0);
   d.envelope.top = {{10, 40}, {100, 12}, {190, 40}};
   d.envelope.bottom = {{10, 100}, {100, 112}, {190, 100}};
   return maker.Render(d);
@@ -209,9 +210,15 @@ QImage ButtonImage(TMaker& maker, const QString& word, bool pressed) {
   TDesign d = Lettering(w, h, {word});
   Coloured(d.settings.letters, MakeColor(0x10, 0x30, 0x90));
   Coloured(d.settings.background, MakeColor(0xd8, 0xdc, 0xe4));
-  const int shift = pressed ? 1 : 0, mx = 14, my = 6;
-  d.envelope.top = {{mx + shift, my + shift}, {w - mx + shift, my + shift}};
-  d.envelope.bottom = {{mx + shift, h - my + shift}, {w - mx + shift, h - my + shift}};
+  // The word keeps its own proportions: the envelope is as wide as the text
+  // layer's aspect asks at the height inside the frame. The line's room
+  // below the baseline sits low, so the capitals come out in the middle.
+  const TTextLayerGeometry layer = TextLayerGeometry(d.settings);
+  const int top = 5, height = 22;
+  const int width = std::min(w - 24, height * layer.width / std::max(layer.height, 1));
+  const int left = (w - width) / 2 + (pressed ? 1 : 0), y0 = top + (pressed ? 1 : 0);
+  d.envelope.top = {{left, y0}, {left + width, y0}};
+  d.envelope.bottom = {{left, y0 + height}, {left + width, y0 + height}};
   TDibOwner dib = maker.RenderDib(d);
   if (!dib) return {};
   const int e = FrameBandWidth(w, h, 25);
