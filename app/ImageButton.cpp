@@ -76,7 +76,7 @@ TImageButton::TImageButton(const QPixmap& normal, const QString& normalName, con
   focusFrame_->setGeometry(rect());
 }
 
-QSize TImageButton::sizeHint() const { return normal_->pixmap().size(); }
+QSize TImageButton::sizeHint() const { return minimumSize(); }  // its fixed size
 
 void TImageButton::ShowPressed(bool pressed) {
   normal_->setVisible(!pressed);

@@ -1,7 +1,6 @@
 #include "Art.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include <QDir>
@@ -21,8 +20,9 @@ namespace artgen {
 
 namespace {
 
-// The lettering of all pictures: a heavy face that install-deps puts on every
-// build machine, so the pictures do not depend on what else is installed.
+// The faces of all pictures, bold and bold italic: tools/install-deps.sh puts
+// them on every build machine (fonts-dejavu-core and -extra), so the pictures
+// do not depend on what else is installed.
 const QString kFace = QStringLiteral("DejaVu Sans");
 const QString kSerifFace = QStringLiteral("DejaVu Serif");
 
