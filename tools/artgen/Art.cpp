@@ -86,6 +86,19 @@ void DrawEnvelopeOutline(QImage& image, const TPresetVertices& v, double factor)
   painter.drawPath(path);
 }
 
+// A plain rectangle envelope, as large as fits into box, centred in it, with
+// the proportions of the text layer: the lettering keeps its own shape.
+TEnvelope ProportionalEnvelope(const TSettings& settings, QRect box) {
+  const TTextLayerGeometry layer = TextLayerGeometry(settings);
+  int w = box.width(), h = box.height();
+  if (layer.width * h > layer.height * w)
+    h = w * layer.height / layer.width;
+  else
+    w = h * layer.width / layer.height;
+  const int x = box.x() + (box.width() - w) / 2, y = box.y() + (box.height() - h) / 2;
+  return {{{x, y}, {x + w, y}}, {{x, y + h}, {x + w, y + h}}};
+}
+
 class TMaker {
  public:
   explicit TMaker(const TTextureSet& textures) : textures_(textures) {}
@@ -166,6 +179,9 @@ QImage FrameThumbImage(TMaker& maker, int style) {
   ApplyFrameStyle(d.settings.frame, style);
   d.settings.frame.width = 40;                            // wide enough that the styles' bands tell apart
   d.settings.frame.colour = MakeColor(0x20, 0x60, 0xc0);  // style 1 shows its colour
+  // The lettering inside the bands, so the frame shows whole.
+  const int m = FrameBandWidth(kThumbW, kThumbH, d.settings.frame.width) + 6;
+  d.envelope = ProportionalEnvelope(d.settings, QRect(m, m, kThumbW - 2 * m, kThumbH - 2 * m));
   return Shrink(maker.Render(d));
 }
 
@@ -203,22 +219,17 @@ QImage AboutImage(TMaker& maker) {
   return maker.Render(d);
 }
 
-// A button face: the word inside a margin the frame keeps clear, raised, or
-// sunk with the word one pixel down and to the right.
+// A button face: the word inside the frame, raised, or sunk with the word
+// one pixel down and to the right.
 QImage ButtonImage(TMaker& maker, const QString& word, bool pressed) {
   const int w = kImageButtonSize.width(), h = kImageButtonSize.height();
   TDesign d = Lettering(w, h, {word});
   Coloured(d.settings.letters, MakeColor(0x10, 0x30, 0x90));
   Coloured(d.settings.background, MakeColor(0xd8, 0xdc, 0xe4));
-  // The word keeps its own proportions: the envelope is as wide as the text
-  // layer's aspect asks at the height inside the frame. The line's room
-  // below the baseline sits low, so the capitals come out in the middle.
-  const TTextLayerGeometry layer = TextLayerGeometry(d.settings);
-  const int top = 5, height = 22;
-  const int width = std::min(w - 24, height * layer.width / std::max(layer.height, 1));
-  const int left = (w - width) / 2 + (pressed ? 1 : 0), y0 = top + (pressed ? 1 : 0);
-  d.envelope.top = {{left, y0}, {left + width, y0}};
-  d.envelope.bottom = {{left, y0 + height}, {left + width, y0 + height}};
+  // Inside the frame's bands; the line's room below the baseline sits low,
+  // so the capitals come out in the middle.
+  const int shift = pressed ? 1 : 0;
+  d.envelope = ProportionalEnvelope(d.settings, QRect(12 + shift, 5 + shift, w - 24, 22));
   TDibOwner dib = maker.RenderDib(d);
   if (!dib) return {};
   const int e = FrameBandWidth(w, h, 25);
