@@ -7,8 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-dejavu-core fonts-liberation2
-  clang-format
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
+  clang-format desktop-file-utils
   xvfb xauth
 )
 
