@@ -26,7 +26,7 @@ TDialogs StandardDialogs() {
     return box.exec() == QMessageBox::Ok;
   };
   d.exec = [](QDialog& dialog) { return dialog.exec(); };
-  d.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  d.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   d.tell = [](QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.exec();

@@ -27,7 +27,7 @@ struct TDialogs {
   std::function<bool(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)>
       confirm;
   // Opens a web address in the desktop's browser.
-  std::function<void(const QUrl& url)> openUrl;
+  std::function<bool(const QUrl& url)> openUrl;
   // Runs a dialog of the program's own modally; its result code.
   std::function<int(QDialog& dialog)> exec;
   // A message with an OK button only.

@@ -2,11 +2,7 @@
 
 #include <cmath>
 
-#include <QBitmap>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
-
+#include "app/ArtResources.h"
 #include "app/WorkArea.h"
 #include "deform/Editing.h"
 
@@ -27,32 +23,6 @@ TEnvelopeEditor::TEnvelopeEditor(TLines& lines, TWorkArea* area, THooks hooks, Q
 void TEnvelopeEditor::SetHandles(QPoint centre, QPoint turn) {
   centerHandle_ = centre;
   turnHandle_ = turn;
-}
-
-QCursor TEnvelopeEditor::BrushCursor() {
-  // A round brush on a handle, pointing down to the left where it paints.
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(Qt::black, 1.5));
-  p.setBrush(QColor(160, 110, 60));
-  QPainterPath handle;
-  handle.moveTo(30, 2);
-  handle.lineTo(14, 18);
-  handle.lineTo(17, 21);
-  handle.lineTo(30, 5);
-  handle.closeSubpath();
-  p.drawPath(handle);
-  p.setBrush(QColor(40, 40, 40));
-  QPainterPath bristles;
-  bristles.moveTo(13, 17);
-  bristles.cubicTo(8, 20, 4, 24, 1, 31);
-  bristles.cubicTo(8, 28, 12, 25, 17, 21);
-  bristles.closeSubpath();
-  p.drawPath(bristles);
-  p.end();
-  return QCursor(pixmap, 1, 30);
 }
 
 TPoint TEnvelopeEditor::Handle(int handle) const {
@@ -108,7 +78,7 @@ void TEnvelopeEditor::MouseMove(int x, int y) {
     }
     case TMode::Draw:
       dragHandle_ = kFreehand;
-      area_->setCursor(BrushCursor());
+      area_->setCursor(::BrushCursor());
       break;
     case TMode::EditPoints: {
       // Every vertex is tested and the last one under the cursor wins; away

@@ -56,9 +56,6 @@ class TEnvelopeEditor : public QObject {
   // Drops a drag or a half-drawn envelope (leaving the page).
   void Reset();
 
-  // The brush cursor of the freehand mode (drawn by the program itself).
-  static QCursor BrushCursor();
-
  private:
   TPoint Handle(int handle) const;
   void StartDrag(int x, int y);

@@ -36,8 +36,12 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include "app/AboutBox.h"
+#include "app/ArtResources.h"
 #include "app/EnvelopeEditor.h"
 #include "app/GalleryBox.h"
+#include "app/ImageButton.h"
+#include "app/LogoForm.h"
 #include "app/ResizeForm.h"
 #include "app/ResultPage.h"
 #include "app/SurfaceFrame.h"
@@ -58,7 +62,6 @@ const char* const kQuitTitle = "Quit";
 const char* const kQuitText = "Hereby you quit the program! All data not saved will be lost!";
 const char* const kNewTitle = "File|New";
 const char* const kNewText = "All not saved data will be lost!";
-const char* const kWebAddress = "https://quobrell.example/zintara";
 const char* const kDesignFilter = "Zintara designs (*.json);;All files (*)";
 
 // The wait cursor for as long as the object lives, whatever path ends it.
@@ -440,8 +443,8 @@ QWidget* TMainForm::MakeDeformSheet() {
   AddRow(form, QStringLiteral("Spiral windings:"), spiralEd_);
   modes->addLayout(form);
   modes->addStretch();
-  vFormPaint_ = MakeGallery("VFormPaint", QStringLiteral("Envelope shapes"), kEnvelopePresetCount, 125,
-                            QStringLiteral(":/thumbs/envelope_%1.png"));
+  vFormPaint_ =
+      MakeGallery("VFormPaint", QStringLiteral("Envelope shapes"), kEnvelopePresetCount, 125, &EnvelopeThumb);
   connect(vFormPaint_, &TGalleryBox::cellClicked, this, &TMainForm::VFormPaintMouseDown);
   auto* layout = new QHBoxLayout(deformSheet_);
   layout->addLayout(modes);
@@ -517,8 +520,8 @@ QWidget* TMainForm::MakeBorderSheet() {
   ownLayout->addLayout(profiles);
   ownLayout->addStretch(1);
 
-  kantePaint_ = MakeGallery("KantePaint", QStringLiteral("3D border presets"), kBevelPresetCount, 94,
-                            QStringLiteral(":/thumbs/border_%1.png"));
+  kantePaint_ =
+      MakeGallery("KantePaint", QStringLiteral("3D border presets"), kBevelPresetCount, 94, &BorderThumb);
   connect(kantePaint_, &TGalleryBox::cellClicked, this, &TMainForm::KantePaintMouseDown);
   auto* tabs = new QTabWidget(sheet);
   tabs->setObjectName(QStringLiteral("BorderTabs"));
@@ -568,8 +571,8 @@ QWidget* TMainForm::MakeShadowSheet() {
   ownLayout->addLayout(place);
   ownLayout->addStretch(1);
 
-  schattenPaint_ = MakeGallery("SchattenPaint", QStringLiteral("Shadow presets"), kShadowPresetCount, 94,
-                               QStringLiteral(":/thumbs/shadow_%1.png"));
+  schattenPaint_ =
+      MakeGallery("SchattenPaint", QStringLiteral("Shadow presets"), kShadowPresetCount, 94, &ShadowThumb);
   connect(schattenPaint_, &TGalleryBox::cellClicked, this, &TMainForm::SchattenPaintMouseDown);
   auto* tabs = new QTabWidget(sheet);
   tabs->setObjectName(QStringLiteral("ShadowTabs"));
@@ -606,8 +609,8 @@ QWidget* TMainForm::MakeEdgeSheet() {
   right->addLayout(form);
   right->addLayout(colour);
   right->addStretch();
-  rahmenPaint_ = MakeGallery("RahmenPaint", QStringLiteral("Frame styles"), kFrameStyleCount, 125,
-                             QStringLiteral(":/thumbs/frame_%1.png"));
+  rahmenPaint_ =
+      MakeGallery("RahmenPaint", QStringLiteral("Frame styles"), kFrameStyleCount, 125, &FrameThumb);
   connect(rahmenPaint_, &TGalleryBox::cellClicked, this, &TMainForm::RahmenPaintMouseDown);
   auto* layout = new QHBoxLayout(sheet);
   layout->addWidget(ScrollBoxOf(rahmenPaint_));
@@ -617,7 +620,7 @@ QWidget* TMainForm::MakeEdgeSheet() {
 }
 
 TGalleryBox* TMainForm::MakeGallery(const char* name, const QString& accessibleName, int count, int height,
-                                    const QString& thumbnailPattern) {
+                                    QString (*thumbnail)(int)) {
   auto* gallery = new TGalleryBox(64, 32);
   gallery->setObjectName(QLatin1String(name));
   gallery->setAccessibleName(accessibleName);
@@ -626,8 +629,7 @@ TGalleryBox* TMainForm::MakeGallery(const char* name, const QString& accessibleN
   gallery->SetSelection(0);
   // The thumbnails come with the program, made by its own render pass.
   auto thumbnails = std::make_shared<std::vector<QImage>>();
-  for (int i = 0; i < count; ++i)
-    thumbnails->push_back(QImage(thumbnailPattern.arg(i, 2, 10, QLatin1Char('0'))));
+  for (int i = 0; i < count; ++i) thumbnails->push_back(QImage(thumbnail(i)));
   gallery->SetPaintCell([thumbnails](QPainter& p, int i, const QRect& cell) {
     p.drawImage(cell.topLeft(), (*thumbnails)[size_t(i)]);
   });
@@ -647,16 +649,33 @@ QWidget* TMainForm::MakeBottomBar() {
   layout->setContentsMargins(4, 2, 4, 2);
   auto* www = new QToolButton(bar);
   www->setObjectName(QStringLiteral("wwwBtn"));
-  www->setText(QString::fromLatin1(kWebAddress));
+  www->setText(QString::fromLatin1(kMakerWebSite));
   www->setToolTip(QStringLiteral("Go to the Quobrell homepage..."));
   www->setAutoRaise(true);
   www->setFocusPolicy(Qt::TabFocus);
   connect(www, &QToolButton::clicked, this, [this] {
-    if (dialogs_.openUrl) dialogs_.openUrl(QUrl(QString::fromLatin1(kWebAddress)));
+    const QUrl site(QString::fromLatin1(kMakerWebSite));
+    if (!dialogs_.openUrl(site))
+      dialogs_.tell(this, QString::fromLatin1(msg::kErrorTitle),
+                    QStringLiteral("The web browser could not be started for %1.").arg(site.toString()),
+                    QMessageBox::Critical);
   });
   layout->addWidget(www);
   layout->addStretch();
-  layout->addWidget(Named(new QWidget, "Panel8"));
+  auto* panel8 = Named(new QWidget, "Panel8");
+  auto* buttons = new QHBoxLayout(panel8);
+  buttons->setContentsMargins(0, 0, 0, 0);
+  TImageButton* about = CreateAboutButton(panel8);
+  TImageButton* exit = CreateExitButton(panel8);
+  buttons->addWidget(about);
+  buttons->addWidget(exit);
+  connect(about, &TImageButton::clicked, this, [this] {
+    // A new box each time, so its year is always this year's.
+    TAboutBox box(this, dialogs_.openUrl);
+    dialogs_.exec(box);
+  });
+  connect(exit, &TImageButton::clicked, this, &QWidget::close);
+  layout->addWidget(panel8);
   return bar;
 }
 
@@ -1229,8 +1248,13 @@ void TMainForm::showEvent(QShowEvent* event) {
   // The first showing loads the gallery; the work area's first paint then
   // starts the first pass.
   if (textures_.GalleryCount() == 0) {
+    // The splash window stays up while the textures load.
+    logo_ = std::make_unique<TLogoForm>();
+    logo_->show();
+    QCoreApplication::processEvents();
     const QString dir = TextureDir();
     LoadGallery(dir.isEmpty() ? ProgramDir() : dir);
+    logo_->hide();
   }
   formShown_ = true;
   if (!pendingDesign_.isEmpty()) {

@@ -29,6 +29,7 @@ class TResultPage;
 class QToolButton;
 class TColorShape;
 class TEnvelopeEditor;
+class TLogoForm;
 class TGalleryBox;
 class TResizeForm;
 class TSurfaceFrame;
@@ -134,7 +135,7 @@ class TMainForm : public QMainWindow {
 
   // The preset galleries.
   TGalleryBox* MakeGallery(const char* name, const QString& accessibleName, int count, int height,
-                           const QString& thumbnailPattern);
+                           QString (*thumbnail)(int));
   void VFormPaintMouseDown(int index);
   void KantePaintMouseDown(int index);
   void SchattenPaintMouseDown(int index);
@@ -228,5 +229,6 @@ class TMainForm : public QMainWindow {
   TGalleryBox* schattenPaint_ = nullptr;
   TGalleryBox* rahmenPaint_ = nullptr;
   TResizeForm* resizeForm_ = nullptr;
+  std::unique_ptr<TLogoForm> logo_;  // the splash window, kept to the end
   bool centred_ = false;
 };

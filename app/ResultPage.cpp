@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "app/ArtResources.h"
 #include "app/DibView.h"
 
 TResultPage::TResultPage(QWidget* parent) : QWidget(parent) {
@@ -30,8 +31,13 @@ TResultPage::TResultPage(QWidget* parent) : QWidget(parent) {
   auto* caption = new QLabel(QStringLiteral("Save and print..."), panel41);
   caption->setObjectName(QStringLiteral("RxLabel27"));
   caption->setFont(bold);
+  auto* picture = new QLabel(panel41);
+  picture->setObjectName(QStringLiteral("Image6"));
+  picture->setPixmap(QPixmap(QString::fromLatin1(kResultPicture)));
+  picture->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   auto* leftLayout = new QVBoxLayout(panel41);
   leftLayout->setContentsMargins(4, 4, 4, 4);
+  leftLayout->addWidget(picture);
   leftLayout->addStretch();
   leftLayout->addWidget(caption);
 

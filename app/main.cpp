@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include "app/ArtResources.h"
 #include "app/Cli.h"
 #include "app/MainForm.h"
 #include "app/Version.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(ProgramTitle());
+  QApplication::setWindowIcon(ProgramIcon());
   TMainForm form;
   // zintara DESIGN.json starts the window with that design.
   const QStringList args = QCoreApplication::arguments();

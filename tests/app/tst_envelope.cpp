@@ -29,7 +29,7 @@ TDialogs Quiet() {
     qFatal("unexpected message %s: %s", qPrintable(t), qPrintable(text));
   };
   d.exec = [](QDialog&) { return 0; };
-  d.openUrl = [](const QUrl&) {};
+  d.openUrl = [](const QUrl&) { return true; };
   return d;
 }
 

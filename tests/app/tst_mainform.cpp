@@ -55,7 +55,7 @@ struct TScript {
       told << title + QLatin1Char('|') + text;
     };
     d.exec = [this](QDialog& dialog) { return exec(dialog); };
-    d.openUrl = [](const QUrl&) {};
+    d.openUrl = [](const QUrl&) { return true; };
     return d;
   }
 };
@@ -272,6 +272,23 @@ class TestMainForm : public QObject {
     W<QPushButton>("SColorBtn")->click();
     QCOMPARE(f.PassCount(), 3);
     QCOMPARE(f.ReadDesign().settings.shadow.colour, MakeColor(1, 2, 3));
+  }
+
+  // The bottom bar's image buttons: the about box, and leaving through the
+  // closing question.
+  void imageButtonsOpenTheAboutBoxAndLeave() {
+    TMainForm& f = Shown();
+    QStringList titles;
+    script.exec = [&](QDialog& d) {
+      titles << d.windowTitle();
+      return int(QDialog::Accepted);
+    };
+    for (int i = 0; i < 2; ++i) QTest::mouseClick(W<QWidget>("ueberbtn"), Qt::LeftButton);
+    QCOMPARE(titles, QStringList({QStringLiteral("Info"), QStringLiteral("Info")}));
+    script.confirmAnswer = false;
+    QTest::mouseClick(W<QWidget>("EndeBtn"), Qt::LeftButton);
+    QCOMPARE(script.confirmed.size(), 1);
+    QVERIFY(f.isVisible());
   }
 
   // Writing a whole design runs exactly one pass, and reading it back gives it again.

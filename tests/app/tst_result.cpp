@@ -45,7 +45,7 @@ class TestResult : public QObject {
     d.confirm = [](QWidget*, const QString&, const QString&, QMessageBox::Icon) { return true; };
     d.tell = [this](QWidget*, const QString&, const QString& text, QMessageBox::Icon) { told << text; };
     d.exec = [](QDialog&) { return 0; };
-    d.openUrl = [](const QUrl&) {};
+    d.openUrl = [](const QUrl&) { return true; };
     return d;
   }
   TMainForm& Shown() {
