@@ -1,6 +1,7 @@
 #include "app/SurfaceFrame.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -117,6 +118,7 @@ TSurfaceFrame::TSurfaceFrame(QWidget* parent) : QWidget(parent) {
   });
   galleryScroll_ = ScrollBox(tex0Paint_, "ScrollBox2", texture0Frame_);
   galleryScroll_->setFocusProxy(tex0Paint_);
+  galleryScroll_->viewport()->installEventFilter(this);
   auto* galleryLayout = new QVBoxLayout(texture0Frame_);
   galleryLayout->setContentsMargins(0, 0, 0, 0);
   galleryLayout->addWidget(galleryScroll_);
@@ -146,6 +148,12 @@ TSurfaceFrame::TSurfaceFrame(QWidget* parent) : QWidget(parent) {
 
   colorCheck_->setChecked(true);
   SetMeRight(0);
+}
+
+bool TSurfaceFrame::eventFilter(QObject* watched, QEvent* event) {
+  // The gallery is as high as its scroll box, which decides its rows.
+  if (watched == galleryScroll_->viewport() && event->type() == QEvent::Resize) RepaintGallery();
+  return QWidget::eventFilter(watched, event);
 }
 
 void TSurfaceFrame::SetServices(const TDialogs* dialogs, const TTextureSet* textures) {

@@ -55,6 +55,9 @@ class TSurfaceFrame : public QWidget {
   void SetPreviewPicture(const struct TDib& picture);
   void RepaintGallery();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  signals:
   // The surface changed so that the picture must be rendered again.
   void renderRequested();
