@@ -41,10 +41,12 @@ void TLine::Draw(QPainter& canvas) const {
   if (poly.size() >= 2) canvas.drawPolyline(poly);
 }
 
-void TLine::Rasterize() {
+bool TLine::Rasterize() {
   samples_.clear();
+  if (EnvelopeSampleCount(points_) > kMaxEnvelopeSamples) return false;
   for (size_t i = 1; i < points_.size(); ++i)
     RasterizeSegment(points_[i - 1].X, points_[i - 1].Y, points_[i].X, points_[i].Y);
+  return true;
 }
 
 void TLine::RasterizeSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

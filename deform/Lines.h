@@ -25,8 +25,9 @@ class TLine {
   // Polyline through the vertices with the painter's current pen.
   void Draw(QPainter& canvas) const;
   // Rebuilds the samples from the vertices; samples are stale after
-  // AddPoint/SetPoint until this runs.
-  void Rasterize();
+  // AddPoint/SetPoint until this runs. A line longer than
+  // kMaxEnvelopeSamples gets no samples and false: it is never built.
+  bool Rasterize();
   // Appends the pixels of one segment, running from (x1, y1) to (x2, y2).
   void RasterizeSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 

@@ -1,6 +1,8 @@
 #include "model/Design.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 
 TEnvelope StartEnvelope(int w, int h) {
@@ -17,7 +19,11 @@ TDesign DefaultDesign() {
 }
 
 void ScaleVertices(std::vector<TPoint>& points, double sx, double sy) {
-  for (TPoint& p : points) p = {int32_t(double(p.X) * sx), int32_t(double(p.Y) * sy)};
+  // Truncated toward zero, and kept in 32 bits whatever the factor.
+  auto scale = [](int32_t v, double s) {
+    return int32_t(std::clamp(std::trunc(double(v) * s), double(INT32_MIN), double(INT32_MAX)));
+  };
+  for (TPoint& p : points) p = {scale(p.X, sx), scale(p.Y, sy)};
 }
 
 void ResizeDesign(TDesign& d, int width, int height, bool scaleEnvelope) {

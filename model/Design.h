@@ -50,6 +50,11 @@ void ScaleVertices(std::vector<TPoint>& points, double sx, double sy);
 // by new / old size, truncating; otherwise it keeps its pixel coordinates.
 void ResizeDesign(TDesign& design, int width, int height, bool scaleEnvelope = true);
 
+// An envelope line may not rasterise to more samples than this: the
+// compositor's work and memory grow with it, whatever made the line (a
+// file, a resize, an edit, undo).
+inline constexpr int64_t kMaxEnvelopeSamples = 1000000;
+
 // Pixels along the envelope's longer line once rasterised: the work the
 // compositor does per text column grows with it. Computed from the vertices
 // without rasterising.

@@ -40,8 +40,7 @@ bool EnvelopeLine(const std::vector<TPoint>& points, TLine& line, TMessage* mess
                                         "%1 pixels. Make the envelope smaller.")
                              .arg(kMaxEnvelopeSamples));
   line.SetPoints(points);
-  line.Rasterize();
-  return true;
+  return line.Rasterize();
 }
 
 }  // namespace

@@ -10,10 +10,6 @@
 #include "model/Design.h"
 #include "render/Textures.h"
 
-// An envelope line may not rasterise to more samples than this: the
-// compositor's work and memory grow with it.
-inline constexpr int64_t kMaxEnvelopeSamples = 1000000;
-
 // Changes to a pass that are not part of the design.
 struct TRenderOptions {
   // The background is filled with this colour instead of the background

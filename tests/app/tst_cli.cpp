@@ -69,6 +69,10 @@ class TestCli : public QObject {
                                 R"({"letters": {"kind": "ownTexture", "texture": "no-such.gif"}})");
     const QString badIndex =
         write(QStringLiteral("badindex.json"), R"({"letters": {"kind": "texture", "texture": 999}})");
+    const QString stretched =
+        write(QStringLiteral("stretched.json"),
+              R"({"picture":{"width":10,"height":10},"envelope":{"top":[[0,0],[100000,0]],)"
+              R"("bottom":[[0,10],[100000,10]]}})");
     const QString out = dir.filePath(QStringLiteral("never.png"));
     QTest::newRow("range") << QStringList{QStringLiteral("render"), bad, QStringLiteral("-o"), out}
                            << QStringLiteral("shadow.softness must be a whole number from 0 to 30 (got 31)")
@@ -94,6 +98,11 @@ class TestCli : public QObject {
     QTest::newRow("size") << QStringList{QStringLiteral("render"), QStringLiteral("-o"), out,
                                          QStringLiteral("--size"), QStringLiteral("5x5")}
                           << QStringLiteral("--size must be WxH with each side from 10 to 9999") << 2;
+    // --size scales the envelope past the limit: refused where it is rasterised.
+    QTest::newRow("envelope stretched") << QStringList{QStringLiteral("render"), stretched,
+                                                       QStringLiteral("-o"),     out,
+                                                       QStringLiteral("--size"), QStringLiteral("9999x10")}
+                                        << QStringLiteral("The envelope is too long to draw") << 1;
     QTest::newRow("no output") << QStringList{QStringLiteral("render")} << QStringLiteral("render needs -o")
                                << 2;
     QTest::newRow("option") << QStringList{QStringLiteral("render"), QStringLiteral("--fast"),

@@ -579,6 +579,25 @@ class TestMainForm : public QObject {
     QVERIFY(QApplication::overrideCursor() == nullptr);  // the wait cursor is gone again
   }
 
+  // A resize that would stretch the envelope beyond the limit is told, not
+  // rendered for minutes or out of memory.
+  void resizeBeyondTheEnvelopeLimitIsTold() {
+    TMainForm& f = Shown();
+    TDesign d = f.ReadDesign();
+    d.settings.width = d.settings.height = 10;
+    d.envelope = {{{0, 0}, {99999, 0}}, {{0, 10}, {99999, 10}}};
+    f.WriteDesign(d);
+    script.told.clear();
+    script.exec = [](QDialog& dialog) {
+      Find<QCheckBox>(&dialog, "SverhCheck")->setChecked(false);
+      Find<QSpinBox>(&dialog, "BreitEdit")->setValue(9999);
+      return int(QDialog::Accepted);
+    };
+    W<QToolButton>("OpenBtn")->click();
+    QCOMPARE(script.told.size(), 1);
+    QVERIFY2(script.told[0].contains(QStringLiteral("envelope is too long")), qPrintable(script.told[0]));
+  }
+
   void screenshotsOfEveryTab() {
     if (qEnvironmentVariableIsEmpty("ZINTARA_SCREENSHOTS")) QSKIP("set ZINTARA_SCREENSHOTS to a folder");
     Shown();

@@ -112,3 +112,17 @@ TEST(TLine, DefaultLinesOfTheStartArea) {
   EXPECT_EQ(Show(lines[BottomLine].Points()), "(50,475)(950,475)");
   EXPECT_EQ(lines[TopLine].SampleCount(), 901);
 }
+
+// However a line came about, one that would rasterise to more samples than
+// the limit is never built.
+TEST(TLine, TooLongLineGetsNoSamples) {
+  TLine line;
+  line.SetPoints({{0, 0}, {int32_t(kMaxEnvelopeSamples) - 1, 0}});
+  EXPECT_TRUE(line.Rasterize());
+  EXPECT_EQ(line.SampleCount(), kMaxEnvelopeSamples);
+  line.SetPoints({{0, 0}, {int32_t(kMaxEnvelopeSamples), 5}});
+  EXPECT_FALSE(line.Rasterize());
+  EXPECT_EQ(line.SampleCount(), 0);
+  line.SetPoints({{INT32_MIN, 0}, {INT32_MAX, 0}});
+  EXPECT_FALSE(line.Rasterize());
+}
