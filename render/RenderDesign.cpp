@@ -1,6 +1,7 @@
 #include "render/RenderDesign.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "deform/Lines.h"
@@ -45,6 +46,18 @@ bool EnvelopeLine(const std::vector<TPoint>& points, TLine& line, TMessage* mess
 
 }  // namespace
 
+int64_t WarpWork(const TLine& top, const TLine& bottom, int width, int height) {
+  const int64_t nT = top.SampleCount(), nB = bottom.SampleCount(), n = std::max(nT, nB);
+  const int64_t span = int64_t(width) + height;  // a walk clipped to the picture is no longer
+  int64_t work = 0;
+  for (int64_t i = 0; i < n; ++i) {
+    const TPoint t = top.GetSample(int(nT * i / n)), b = bottom.GetSample(int(nB * i / n));
+    const int64_t length = std::max(std::llabs(int64_t(t.X) - b.X), std::llabs(int64_t(t.Y) - b.Y)) + 1;
+    work += std::min(length, span);
+  }
+  return work;
+}
+
 TDibOwner RenderDesign(const TDesign& design, const TTextureSet& textures, TMessage* message,
                        const TRenderOptions& options) {
   const TSettings& settings = design.settings;
@@ -71,6 +84,15 @@ TDibOwner RenderDesign(const TDesign& design, const TTextureSet& textures, TMess
   if (!EnvelopeLine(design.envelope.top, top, message) ||
       !EnvelopeLine(design.envelope.bottom, bottom, message))
     return {};
+  const int64_t work = WarpWork(top, bottom, settings.width, settings.height);
+  if (work > kMaxWarpWork)
+    return Fail(message,
+                QStringLiteral("The envelope is too large for this picture: bending the text into it would "
+                               "take %1 million steps, and at most %2 million are allowed. Make the "
+                               "envelope shorter or the picture smaller.")
+                    .arg(work / 1000000)
+                    .arg(kMaxWarpWork / 1000000)),
+           TDibOwner{};
 
   TDib result;
   newdib(result, settings.width, settings.height, 24, nullptr, 0);

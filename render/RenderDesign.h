@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include "deform/Lines.h"
 #include "image/Rastiq.h"
 #include "model/Design.h"
 #include "render/Textures.h"
@@ -16,6 +17,13 @@ struct TRenderOptions {
   // surface; the 3D border still shows the real background where it is set to.
   std::optional<TColor> fill;
 };
+
+// The compositor's work for an envelope: per column the pixels of its walk
+// from the top sample to the bottom one (no more than the picture spans),
+// over all columns. The render refuses an envelope above kMaxWarpWork, so
+// that every accepted design renders in seconds, not minutes.
+int64_t WarpWork(const TLine& top, const TLine& bottom, int width, int height);
+inline constexpr int64_t kMaxWarpWork = 500'000'000;
 
 // Renders the design from scratch: the text layer, the envelope compositor and
 // the result filter. Touches no shared state, so passes may run on any thread.

@@ -152,3 +152,27 @@ TEST(RenderDesign, TransparentLetteringOverTheBackgroundIsTheNormalPicture) {
   EXPECT_GT(clear, 20000);  // the background is gone
   EXPECT_GT(solid, 2000);   // the letters' insides are opaque
 }
+
+// The compositor's work is bounded up front: an envelope that would take
+// minutes is refused with a message, an ordinary one is far from the bound.
+TEST(RenderDesign, EnvelopeWorkIsBounded) {
+  TLine top, bottom;
+  top.SetPoints({{22, 10}, {428, 10}});
+  bottom.SetPoints({{22, 190}, {428, 190}});
+  top.Rasterize();
+  bottom.Rasterize();
+  EXPECT_EQ(WarpWork(top, bottom, 450, 200), 407 * 181);
+
+  TDesign zigzag = DefaultDesign();
+  zigzag.settings.width = zigzag.settings.height = 9999;
+  for (int i = 0; i < 100; ++i) {
+    zigzag.envelope.top.push_back({i * 101, i % 2 ? 9999 : 0});
+    zigzag.envelope.bottom.push_back({i * 101, i % 2 ? 0 : 9999});
+  }
+  zigzag.envelope.top.erase(zigzag.envelope.top.begin(), zigzag.envelope.top.begin() + 2);
+  zigzag.envelope.bottom.erase(zigzag.envelope.bottom.begin(), zigzag.envelope.bottom.begin() + 2);
+  TMessage message;
+  EXPECT_FALSE(Render(zigzag, &message));
+  EXPECT_TRUE(message.text.startsWith(QStringLiteral("The envelope is too large for this picture")))
+      << message.text.toStdString();
+}
