@@ -251,6 +251,11 @@ QWidget* TMainForm::MakeTopBar() {
   };
   button("SpeedButton1", QStringLiteral("&New"), QStringLiteral("Create new Zintara"),
          &TMainForm::NewBtnClick);
+  // Ctrl+N as well as the button's Alt+N: the question comes first either way.
+  auto* newAction = new QAction(this);
+  newAction->setShortcut(QKeySequence::New);
+  connect(newAction, &QAction::triggered, this, &TMainForm::NewBtnClick);
+  addAction(newAction);
   button("OpenBtn", QStringLiteral("&Resize picture..."), QStringLiteral("Change picture size..."),
          &TMainForm::ResizeBtnClick);
   // Design files: actions of the window, so their shortcuts work wherever the focus is.
