@@ -193,6 +193,7 @@ class TestPrintPage : public QObject {
     QTest::newRow("LETTER") << QStringLiteral("LETTER") << QSizeF(215.9, 279.4);
     QTest::newRow("A5") << QStringLiteral("A5") << QSizeF(148, 210);
     QTest::newRow("own size") << QStringLiteral("100x150mm") << QSizeF(100, 150);
+    QTest::newRow("own size, wider than high") << QStringLiteral("150x100mm") << QSizeF(150, 100);
     QTest::newRow("own size, decimals") << QStringLiteral("99.5X210MM") << QSizeF(99.5, 210);
     QTest::newRow("smallest") << QStringLiteral("25x25mm") << QSizeF(25, 25);
     QTest::newRow("too small") << QStringLiteral("24x100mm") << QSizeF();
