@@ -87,6 +87,7 @@ TPrintFormHooks WithDefaults(TPrintFormHooks h) {
     };
   if (!h.printerAvailable)
     h.printerAvailable = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
+  if (!h.exec) h.exec = [](QDialog& dialog) { return dialog.exec(); };
   return h;
 }
 
@@ -309,7 +310,7 @@ bool TPrintForm::PrintPicture(const TDib& picture) {
     Report(message);
     return false;
   }
-  if (exec() != QDialog::Accepted) return false;
+  if (hooks_.exec(*this) != QDialog::Accepted) return false;
   return Print();
 }
 

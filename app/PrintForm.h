@@ -32,6 +32,9 @@ struct TPrintFormHooks {
   std::function<void(QWidget* parent, const TMessage& message)> showMessage;
   // Whether the system has a printer at all. Default: QPrinterInfo.
   std::function<bool()> printerAvailable;
+  // Runs the dialog itself modally (the window's own seam for modal
+  // dialogs fits here). Default: QDialog::exec.
+  std::function<int(QDialog& dialog)> exec;
 };
 
 class TPrintForm : public QDialog {

@@ -30,9 +30,11 @@ struct TFakeSystem {
   int pdfQuestions = 0;
   QList<TMessage> messages;
   bool printer = true;
+  std::function<int(QDialog&)> exec;  // empty: the dialog's own
 
   TPrintFormHooks Hooks() {
     TPrintFormHooks h;
+    h.exec = exec;
     // The page turns with the paper, as a printer's does.
     h.pageSize = [this](const QPrinter& p) {
       return p.pageLayout().orientation() == QPageLayout::Landscape ? portrait.transposed() : portrait;
@@ -416,11 +418,16 @@ class TestPrintForm : public QObject {
     system.printer = !toPdf;
     const QString out = dir.filePath(QStringLiteral("no/such/folder/out.pdf"));
     system.pdfAnswer = out;
+    // The window's seam for modal dialogs answers in place of the dialog's loop.
+    system.exec = [](QDialog& dialog) {
+      dialog.show();
+      Click(Find<QAbstractButton>(dialog, "OkBitBtn1"));
+      return dialog.result();
+    };
     TPrintForm form(nullptr, system.Hooks());
     form.Printer().setOutputFormat(QPrinter::PdfFormat);
     form.Printer().setOutputFileName(out);
     const TDibOwner dib = Picture(450, 200);
-    ClickWhenShown(form, "OkBitBtn1");
     if (!toPdf) QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY(!form.PrintPicture(*dib));
     QCOMPARE(system.messages.size(), 1);
