@@ -17,13 +17,13 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include "app/PrintPage.h"
+#include "app/WindowPlacement.h"
 #include "image/DrawDib.h"
 
 namespace {
@@ -250,11 +250,7 @@ bool TPrintForm::PrintsToPdf() const { return pdfCheck_->isChecked(); }
 void TPrintForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // Centred on the screen every time it opens, whatever its parent.
-  if (const QScreen* s = screen()) {
-    QRect r = frameGeometry();
-    r.moveCenter(s->availableGeometry().center());
-    move(r.topLeft());
-  }
+  CentreOnScreen(*this);
 }
 
 void TPrintForm::PrintPaintBoxPaint(QPainter& painter) {

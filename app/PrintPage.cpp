@@ -142,32 +142,38 @@ QPageLayout PdfPageLayout(const TPdfOptions& options) {
                      QPageLayout::Millimeter);
 }
 
-TPdfOptionResult TakePdfOption(const QStringList& args, int& i, TPdfOptions* options, QString* error) {
-  const QString& a = args[i];
-  const bool page = a == QLatin1String("--page"), fit = a == QLatin1String("--fit");
-  if (a == QLatin1String("--landscape")) {
-    options->landscape = true;
-    return TPdfOptionResult::Taken;
-  }
-  if (a == QLatin1String("--no-centre")) {
-    options->settings.centred = false;
-    return TPdfOptionResult::Taken;
-  }
-  if (!page && !fit) return TPdfOptionResult::NotMine;
-  if (i + 1 >= args.size()) {
-    Fail(error, page ? QStringLiteral("--page needs a paper size (A4, Letter or WxHmm)")
-                     : QStringLiteral("--fit needs page, aspect or P%xQ%"));
-    return TPdfOptionResult::Error;
-  }
-  const QString& value = args[++i];
-  const bool ok =
-      page ? ParsePageOption(value, &options->page, error) : ParseFitOption(value, &options->settings, error);
-  return ok ? TPdfOptionResult::Taken : TPdfOptionResult::Error;
+bool IsPdfPath(const QString& path) {
+  return QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
 }
 
-const char* const kPdfOptionsUsage =
-    "  --page A4|Letter|WxHmm  paper of a PDF page (also A3, A5, Legal; default A4), 10 mm margins\n"
-    "  --landscape             turn the paper to landscape\n"
-    "  --fit page|aspect|P%xQ% the picture fills the page, fills it keeping its aspect (default),\n"
-    "                          or takes P % of the page's width and Q % of its height\n"
-    "  --no-centre             put the picture at the page's top-left corner, not in its middle\n";
+void TPdfCommandLine::AddTo(QCommandLineParser& parser) const {
+  parser.addOptions({page, landscape, fit, noCentre});
+}
+
+bool TPdfCommandLine::AnySet(const QCommandLineParser& parser) const {
+  for (const QCommandLineOption* o : {&page, &landscape, &fit, &noCentre})
+    if (parser.isSet(*o)) return true;
+  return false;
+}
+
+bool TPdfCommandLine::Read(const QCommandLineParser& parser, TPdfOptions* options, QString* error) const {
+  for (const QCommandLineOption* o : {&page, &fit})
+    if (parser.values(*o).size() > 1)
+      return Fail(error, QStringLiteral("--%1 is given more than once").arg(o->names().last()));
+  TPdfOptions read;
+  if (parser.isSet(page) && !ParsePageOption(parser.value(page), &read.page, error)) return false;
+  if (parser.isSet(fit) && !ParseFitOption(parser.value(fit), &read.settings, error)) return false;
+  read.landscape = parser.isSet(landscape);
+  read.settings.centred = !parser.isSet(noCentre);
+  *options = read;
+  return true;
+}
+
+const char* const kPdfOptionsHelp =
+    "  --page PAPER         paper of a PDF output: A4 (the default), A3, A5, Letter, Legal or\n"
+    "                       WxHmm (e.g. 100x150mm, each side 25 to 5000 mm); 10 mm margins\n"
+    "  --landscape          turns the paper to landscape\n"
+    "  --fit HOW            page: the picture fills the page; aspect: it fills the page keeping\n"
+    "                       its proportions (the default); P%xQ%: P % of the page's width and\n"
+    "                       Q % of its height (1 to 100 each)\n"
+    "  --no-centre          the picture at the page's top-left corner instead of its middle\n";

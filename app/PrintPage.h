@@ -3,11 +3,12 @@
 // page and the placement of a PDF page.
 #pragma once
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QString>
-#include <QStringList>
 
 #include "app/PrintLayout.h"
 #include "model/Dib.h"
@@ -55,12 +56,25 @@ struct TPdfOptions {
 // on every side.
 QPageLayout PdfPageLayout(const TPdfOptions& options);
 
-enum class TPdfOptionResult { NotMine, Taken, Error };
+// True for an output path the command line writes as a PDF page (.pdf, any case).
+bool IsPdfPath(const QString& path);
 
-// Takes the PDF option at args[i] (--page X, --landscape, --fit X,
-// --no-centre), advancing i past its value. NotMine leaves everything
-// untouched, Error sets *error (a value missing or wrong).
-TPdfOptionResult TakePdfOption(const QStringList& args, int& i, TPdfOptions* options, QString* error);
+// The PDF options of `zintara render ... -o OUT.pdf` for a QCommandLineParser.
+struct TPdfCommandLine {
+  QCommandLineOption page{QStringLiteral("page"), QStringLiteral("Paper of the PDF page."),
+                          QStringLiteral("PAPER")};
+  QCommandLineOption landscape{QStringLiteral("landscape"), QStringLiteral("Paper turned to landscape.")};
+  QCommandLineOption fit{QStringLiteral("fit"), QStringLiteral("Size of the picture on the page."),
+                         QStringLiteral("HOW")};
+  QCommandLineOption noCentre{QStringLiteral("no-centre"), QStringLiteral("Picture at the top-left corner.")};
 
-// The options' lines for a usage text.
-extern const char* const kPdfOptionsUsage;
+  void AddTo(QCommandLineParser& parser) const;
+  // Whether any of them was given: they mean nothing for a picture file.
+  bool AnySet(const QCommandLineParser& parser) const;
+  // Reads them after parsing into *options (defaults where not given).
+  // False with *error for a bad value or an option given more than once.
+  bool Read(const QCommandLineParser& parser, TPdfOptions* options, QString* error) const;
+};
+
+// The options' lines for the render command's help, in its columns.
+extern const char* const kPdfOptionsHelp;

@@ -69,6 +69,7 @@ QByteArray ReadAll(const QString& path) {
 }  // namespace
 
 Q_DECLARE_METATYPE(TPrintSettings)
+Q_DECLARE_METATYPE(TPdfOptions)
 
 class TestPrintPage : public QObject {
   Q_OBJECT
@@ -262,42 +263,62 @@ class TestPrintPage : public QObject {
           qPrintable(error));
   }
 
-  void commandLineTakesItsOptions() {
-    const QStringList args = {
-        QStringLiteral("render"),      QStringLiteral("--page"),  QStringLiteral("Letter"),
-        QStringLiteral("--landscape"), QStringLiteral("-o"),      QStringLiteral("x.pdf"),
-        QStringLiteral("--fit"),       QStringLiteral("60%x20%"), QStringLiteral("--no-centre")};
-    TPdfOptions options;
-    QStringList rest;
-    QString error;
-    for (int i = 0; i < args.size(); ++i) {
-      switch (TakePdfOption(args, i, &options, &error)) {
-        case TPdfOptionResult::Taken:
-          break;
-        case TPdfOptionResult::NotMine:
-          rest << args[i];
-          break;
-        case TPdfOptionResult::Error:
-          QFAIL(qPrintable(error));
-      }
-    }
-    QCOMPARE(rest, (QStringList{QStringLiteral("render"), QStringLiteral("-o"), QStringLiteral("x.pdf")}));
-    QCOMPARE(options.page.id(), QPageSize::Letter);
-    QVERIFY(options.landscape);
-    QCOMPARE(options.settings, Settings(false, false, false, 60, 20));
-    const QPageLayout layout = PdfPageLayout(options);
-    QCOMPARE(layout.orientation(), QPageLayout::Landscape);
-    QCOMPARE(layout.margins(QPageLayout::Millimeter), QMarginsF(10, 10, 10, 10));
+  // The options as the render command parses them, beside its own.
+  void commandLineReadsItsOptions_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error");  // empty: accepted
+    QTest::addColumn<TPdfOptions>("expected");
+    TPdfOptions all;
+    all.page = QPageSize(QPageSize::Letter);
+    all.landscape = true;
+    all.settings = Settings(false, false, false, 60, 20);
+    QTest::newRow("all") << QStringList{"--page", "Letter", "--landscape", "-o",
+                                        "x.pdf",  "--fit",  "60%x20%",     "--no-centre"}
+                         << QString() << all;
+    QTest::newRow("none: the defaults") << QStringList{"-o", "x.pdf"} << QString() << TPdfOptions{};
+    QTest::newRow("bad paper") << QStringList{"--page", "A9"} << QStringLiteral("--page must be")
+                               << TPdfOptions{};
+    QTest::newRow("bad fit") << QStringList{"--fit", "huge"} << QStringLiteral("--fit must be")
+                             << TPdfOptions{};
+    QTest::newRow("page twice") << QStringList{"--page", "A4", "--page", "A5"}
+                                << QStringLiteral("--page is given more than once") << TPdfOptions{};
+    QTest::newRow("fit twice") << QStringList{"--fit", "page", "--fit", "aspect"}
+                               << QStringLiteral("--fit is given more than once") << TPdfOptions{};
+  }
+  void commandLineReadsItsOptions() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    QFETCH(TPdfOptions, expected);
+    QCommandLineParser parser;
+    const QCommandLineOption output(QStringLiteral("o"), QStringLiteral("picture"), QStringLiteral("OUT"));
+    parser.addOption(output);
+    const TPdfCommandLine pdf;
+    pdf.AddTo(parser);
+    QVERIFY2(parser.parse(QStringList{QStringLiteral("zintara")} + args), qPrintable(parser.errorText()));
+    QCOMPARE(pdf.AnySet(parser), args.first() != QLatin1String("-o"));
 
-    for (const QString& option : {QStringLiteral("--page"), QStringLiteral("--fit")}) {
-      int i = 0;
-      QVERIFY(TakePdfOption({option}, i, &options, &error) == TPdfOptionResult::Error);
-      QVERIFY2(error.startsWith(option + QStringLiteral(" needs")), qPrintable(error));
+    TPdfOptions got;
+    got.landscape = true;  // overwritten either way
+    QString message;
+    const bool ok = pdf.Read(parser, &got, &message);
+    QCOMPARE(ok, error.isEmpty());
+    if (!ok) {
+      QVERIFY2(message.startsWith(error), qPrintable(message));
+      return;
     }
-    int j = 0;
-    QVERIFY(TakePdfOption({QStringLiteral("--fit"), QStringLiteral("huge")}, j, &options, &error) ==
-            TPdfOptionResult::Error);
-    QCOMPARE(j, 1);  // the bad value went with its option
+    QCOMPARE(got.page, expected.page);
+    QCOMPARE(got.landscape, expected.landscape);
+    QCOMPARE(got.settings, expected.settings);
+    QCOMPARE(PdfPageLayout(got).orientation(),
+             expected.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QCOMPARE(PdfPageLayout(got).margins(QPageLayout::Millimeter), QMarginsF(10, 10, 10, 10));
+  }
+
+  void pdfOutputIsKnownByItsExtension() {
+    QVERIFY(IsPdfPath(QStringLiteral("out.pdf")));
+    QVERIFY(IsPdfPath(QStringLiteral("/a/b/OUT.PDF")));
+    QVERIFY(!IsPdfPath(QStringLiteral("out.png")));
+    QVERIFY(!IsPdfPath(QStringLiteral("pdf")));
   }
 };
 
