@@ -33,8 +33,13 @@ int64_t RoundHalfEven(double v) {
   return int64_t(r);
 }
 
+// Printers, and the PDF writer, which pages like one: both take the picture
+// once at its own size and scale it themselves.
 bool IsPrinter(const QPainter& dc) {
-  return g_treatAsPrinter || (dc.device() && dc.device()->devType() == QInternal::Printer);
+  if (g_treatAsPrinter) return true;
+  if (dc.device() && dc.device()->devType() == QInternal::Printer) return true;
+  const QPaintEngine* engine = dc.paintEngine();
+  return engine && engine->type() == QPaintEngine::Pdf;
 }
 
 // A device-compatible 32-bit image, or a null one when it exceeds the limit or

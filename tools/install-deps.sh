@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   clang-format desktop-file-utils
   xvfb xauth
+  poppler-utils
 )
 
 missing=()
