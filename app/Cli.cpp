@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include "app/PrintPage.h"
 #include "app/Version.h"
 #include "designfile/DesignFile.h"
 #include "image/DibImage.h"
@@ -93,7 +94,8 @@ QString RenderHelp() {
   return QStringLiteral(
              "Usage: zintara render [DESIGN.json] -o OUT [options]\n"
              "\n"
-             "  -o, --output OUT     the picture to write; its extension names the format: %1\n"
+             "  -o, --output OUT     the picture to write; its extension names the format: %1, or pdf\n"
+             "                       for a printable page laid out as the print dialog lays it out\n"
              "  --text TEXT          replaces the design's text; \\n (or a real line break) starts a new "
              "line\n"
              "  --size WxH           changes the picture size (10 to 9999 each); the envelope is scaled "
@@ -101,11 +103,12 @@ QString RenderHelp() {
              "  --transparent        the lettering alone over a transparent background (PNG, TIFF, WebP):\n"
              "                       the background and the edge frame are left out\n"
              "  --compression N      PNG compression, 0 (fastest, largest) to 9 (slowest, smallest)\n"
+             "%2"
              "  -h, --help           this help\n"
              "  -v, --version        the program's version\n"
              "\n"
              "Exit codes: 0 done, 1 failed, 2 wrong usage. Nothing is written when anything fails.\n")
-      .arg(WrittenFormats());
+      .arg(WrittenFormats(), QString::fromUtf8(kPdfOptionsHelp));
 }
 
 int RunRender(const QStringList& args) {
@@ -118,6 +121,8 @@ int RunRender(const QStringList& args) {
   const QCommandLineOption compression(QStringLiteral("compression"), QStringLiteral("PNG level"),
                                        QStringLiteral("N"));
   p.parser.addOptions({output, text, size, transparent, compression});
+  const TPdfCommandLine pdf;
+  pdf.AddTo(p.parser);
   QString error;
   if (!p.Parse(args, &error)) return Usage(error, RenderHelp());
   if (p.parser.isSet(p.help)) return QTextStream(stdout) << RenderHelp(), kDone;
@@ -159,7 +164,16 @@ int RunRender(const QStringList& args) {
                    RenderHelp());
   }
 
-  const QByteArray format = DibSaveFormat(out);
+  // A PDF page laid out as the print dialog lays it out, or a picture file.
+  const bool toPdf = IsPdfPath(out);
+  TPdfOptions pdfOptions;
+  if (toPdf && !pdf.Read(p.parser, &pdfOptions, &error)) return Usage(error, RenderHelp());
+  if (!toPdf && pdf.AnySet(p.parser))
+    return Usage(QStringLiteral("--page, --landscape, --fit and --no-centre are for a .pdf output"),
+                 RenderHelp());
+  if (toPdf && p.parser.isSet(transparent))
+    return Usage(QStringLiteral("--transparent writes a picture file, not a PDF page"), RenderHelp());
+  const QByteArray format = toPdf ? QByteArray("pdf") : DibSaveFormat(out);
   if (format.isEmpty())
     return Fail(QStringLiteral("cannot write %1: unknown picture format \"%2\" (these are written: %3)")
                     .arg(out, QFileInfo(out).suffix(), WrittenFormats()));
@@ -202,8 +216,10 @@ int RunRender(const QStringList& args) {
   }
   const TDibOwner picture = RenderDesign(design, textures, &message);
   if (!picture) return Fail(message.text);
-  if (!SaveDibFile(*picture, out, &error, level)) return Fail(error);
-  return kDone;
+  const bool written =
+      toPdf ? WritePdfPage(*picture, out, PdfPageLayout(pdfOptions), pdfOptions.settings, &error)
+            : SaveDibFile(*picture, out, &error, level);
+  return written ? kDone : Fail(error);
 }
 
 }  // namespace

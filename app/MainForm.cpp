@@ -42,6 +42,7 @@
 #include "app/GalleryBox.h"
 #include "app/ImageButton.h"
 #include "app/LogoForm.h"
+#include "app/PrintForm.h"
 #include "app/ResizeForm.h"
 #include "app/ResultPage.h"
 #include "app/SurfaceFrame.h"
@@ -181,6 +182,11 @@ TMainForm::TMainForm(TDialogs dialogs, QWidget* parent) : QMainWindow(parent), d
   pageControl3_->addTab(resultPage_, QStringLiteral("Save and print"));
   connect(resultPage_->SaveAsButton(), &QPushButton::clicked, this, &TMainForm::ExportBtnClick);
   connect(resultPage_->CopyButton(), &QPushButton::clicked, this, &TMainForm::Kopieren1Click);
+  auto* printButton = new QPushButton(QStringLiteral("Print picture..."));
+  printButton->setObjectName(QStringLiteral("PrintButton"));
+  printButton->setToolTip(QStringLiteral("Print the picture, or make a PDF page of it"));
+  resultPage_->AddButton(printButton);
+  connect(printButton, &QPushButton::clicked, this, &TMainForm::PrintBtnClick);
   auto* copy = new QShortcut(QKeySequence::Copy, resultPage_, this, &TMainForm::Kopieren1Click);
   copy->setContext(Qt::WidgetWithChildrenShortcut);
   layout->addWidget(pageControl3_, 1);
@@ -223,6 +229,19 @@ TMainForm::TMainForm(TDialogs dialogs, QWidget* parent) : QMainWindow(parent), d
   SetMemoFont();
 
   resizeForm_ = new TResizeForm(this);
+  // The print dialog lives as long as the window, so its settings stay from
+  // one printing to the next; it asks and tells through the window's dialogs.
+  TPrintFormHooks printHooks;
+  printHooks.exec = [this](QDialog& d) { return dialogs_.exec(d); };
+  printHooks.pdfFileName = [this](QWidget* owner, const QString& suggestion) {
+    Q_UNUSED(suggestion);
+    return dialogs_.chooseSaveFile(owner, QStringLiteral("Print to PDF file"), QStringLiteral("PDF (*.pdf)"),
+                                   nullptr);
+  };
+  printHooks.showMessage = [this](QWidget* owner, const TMessage& m) {
+    dialogs_.tell(owner, m.title.isEmpty() ? ProgramTitle() : m.title, m.text, QMessageBox::Critical);
+  };
+  printForm_ = new TPrintForm(this, std::move(printHooks));
   surfaceFrame1_->SetServices(&dialogs_, &textures_);
   surfaceFrame2_->SetServices(&dialogs_, &textures_);
   ConnectHandlers();
@@ -1098,6 +1117,8 @@ void TMainForm::Redo() {
 }
 
 // ---- the result page ----------------------------------------------------------
+
+void TMainForm::PrintBtnClick() { printForm_->PrintPicture(resultDib_.get()); }
 
 void TMainForm::Kopieren1Click() { QGuiApplication::clipboard()->setImage(DibToQImage(resultDib_.get())); }
 

@@ -71,6 +71,9 @@ class TMainForm : public QMainWindow {
   QPoint TurnHandle() const;
   TEnvelopeEditor* Editor() const { return editor_; }
   TResizeForm* ResizeDialog() const { return resizeForm_; }
+  class TPrintForm* PrintDialog() const {
+    return printForm_;
+  }
   // Loads the texture gallery from dir now (tests: a folder of their own).
   void LoadGallery(const QString& dir);
 
@@ -132,6 +135,7 @@ class TMainForm : public QMainWindow {
   // The result page.
   void ExportBtnClick();
   void Kopieren1Click();
+  void PrintBtnClick();
 
   // The preset galleries.
   TGalleryBox* MakeGallery(const char* name, const QString& accessibleName, int count, int height,
@@ -229,6 +233,7 @@ class TMainForm : public QMainWindow {
   TGalleryBox* schattenPaint_ = nullptr;
   TGalleryBox* rahmenPaint_ = nullptr;
   TResizeForm* resizeForm_ = nullptr;
+  class TPrintForm* printForm_ = nullptr;
   std::unique_ptr<TLogoForm> logo_;  // the splash window, kept to the end
   bool centred_ = false;
 };

@@ -27,7 +27,9 @@ TResultPage::TResultPage(QWidget* parent) : QWidget(parent) {
   // Left: room for the decorative picture and the page's caption.
   auto* panel41 = new QWidget(this);
   panel41->setObjectName(QStringLiteral("Panel41"));
-  panel41->setFixedWidth(209);
+  // 209 pixels wide, but it gives way first when the window is narrow.
+  panel41->setMaximumWidth(209);
+  panel41->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   auto* caption = new QLabel(QStringLiteral("Save and print..."), panel41);
   caption->setObjectName(QStringLiteral("RxLabel27"));
   caption->setFont(bold);
@@ -35,6 +37,7 @@ TResultPage::TResultPage(QWidget* parent) : QWidget(parent) {
   picture->setObjectName(QStringLiteral("Image6"));
   picture->setPixmap(QPixmap(QString::fromLatin1(kResultPicture)));
   picture->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  picture->setMinimumSize(1, 1);
   auto* leftLayout = new QVBoxLayout(panel41);
   leftLayout->setContentsMargins(4, 4, 4, 4);
   leftLayout->addWidget(picture);

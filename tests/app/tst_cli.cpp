@@ -207,6 +207,25 @@ class TestCli : public QObject {
     QCOMPARE(QImage(fast), QImage(small));
   }
 
+  // A PDF page laid out as the print dialog would, from the command line.
+  void pdfPageWithThePrintLayout() {
+    const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+    Run r = zintara({QStringLiteral("render"), QStringLiteral("-o"), pdf, QStringLiteral("--page"),
+                     QStringLiteral("A5"), QStringLiteral("--landscape"), QStringLiteral("--fit"),
+                     QStringLiteral("50%x50%"), QStringLiteral("--no-centre")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.read(5) == "%PDF-");
+    r = zintara({QStringLiteral("render"), QStringLiteral("-o"), dir.filePath(QStringLiteral("x.png")),
+                 QStringLiteral("--landscape")});
+    QCOMPARE(r.code, 2);
+    QVERIFY(r.err.contains(QStringLiteral("are for a .pdf output")));
+    r = zintara({QStringLiteral("render"), QStringLiteral("-o"), pdf, QStringLiteral("--fit"),
+                 QStringLiteral("wide")});
+    QCOMPARE(r.code, 2);
+  }
+
   void failedRenderLeavesAnExistingFileUntouched() {
     const QString out = write(QStringLiteral("keep.png"), "old bytes");
     const QString bad = write(QStringLiteral("bad2.json"), R"({"frame": {"style": 9}})");

@@ -346,9 +346,15 @@ class TestMainForm : public QObject {
     auto* box = W<TWorkArea>("PaintBox1");
     const QSize client = area->viewport()->size();
     QCOMPARE(box->pos(), QPoint((client.width() - 450) / 2, (client.height() - 200) / 2));
-    f.resize(300, 400);  // narrower than the picture
-    QTRY_COMPARE(box->pos().x(), 0);
-    QVERIFY(box->pos().y() >= 0);
+    // A picture larger than the scroll box starts at its origin.
+    TDesign d = f.ReadDesign();
+    ResizeDesign(d, 1200, 700);
+    f.WriteDesign(d);
+    QTRY_COMPARE(box->pos(), QPoint(0, 0));
+    // Narrower than the picture, lower than the box: left at 0, centred vertically.
+    ResizeDesign(d, 1200, 50);
+    f.WriteDesign(d);
+    QCOMPARE(box->pos(), QPoint(0, (area->viewport()->height() - 50) / 2));
   }
 
   void surfacesTakeColoursGalleryTexturesAndOwnPictures() {

@@ -17,6 +17,7 @@
 #include "app/DibView.h"
 #include "app/GalleryBox.h"
 #include "app/MainForm.h"
+#include "app/PrintForm.h"
 #include "app/WorkArea.h"
 #include "image/DibImage.h"
 #include "render/RenderDesign.h"
@@ -33,6 +34,7 @@ class TestResult : public QObject {
   std::unique_ptr<TMainForm> form;
   QString saveFile, saveFilter;
   QStringList told;
+  std::function<int(QDialog&)> execDialog;
 
   TDialogs Dialogs() {
     TDialogs d;
@@ -44,7 +46,7 @@ class TestResult : public QObject {
     };
     d.confirm = [](QWidget*, const QString&, const QString&, QMessageBox::Icon) { return true; };
     d.tell = [this](QWidget*, const QString&, const QString& text, QMessageBox::Icon) { told << text; };
-    d.exec = [](QDialog&) { return 0; };
+    d.exec = [this](QDialog& dialog) { return execDialog ? execDialog(dialog) : 0; };
     d.openUrl = [](const QUrl&) { return true; };
     return d;
   }
@@ -69,6 +71,7 @@ class TestResult : public QObject {
   void init() {
     saveFilter = QStringLiteral("PNG image (*.png)");
     told.clear();
+    execDialog = nullptr;
   }
   void cleanup() { form.reset(); }
 
@@ -161,6 +164,23 @@ class TestResult : public QObject {
     QVERIFY2(told[0].contains(QStringLiteral("keep.nosuchformat")), qPrintable(told[0]));
     QVERIFY(keep.open(QIODevice::ReadOnly));
     QCOMPARE(keep.readAll(), QByteArray("precious"));
+  }
+
+  // The print button hands the finished picture to the print dialog.
+  void printButtonOpensThePrintDialogWithThePicture() {
+    TMainForm& f = Shown();
+    ShowResultPage();
+    QStringList titles;
+    QImage handed;
+    execDialog = [&](QDialog& d) {
+      titles << d.windowTitle();
+      if (auto* print = qobject_cast<TPrintForm*>(&d)) handed = Rgb(DibToQImage(print->PrintDib()));
+      return int(QDialog::Rejected);
+    };
+    W<QPushButton>("PrintButton")->click();
+    QCOMPARE(titles, QStringList{QStringLiteral("Print picture...")});
+    QCOMPARE(handed, Picture());
+    QVERIFY(f.PrintDialog());
   }
 
   void copyPutsThePictureOnTheClipboard() {
