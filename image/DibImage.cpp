@@ -1,11 +1,13 @@
 #include "image/DibImage.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include "image/FileIo.h"
 #include "image/Rastiq.h"
 
 QImage DibToQImage(const TDib& dib) {
@@ -79,27 +81,64 @@ QByteArray DibSaveFormat(const QString& path) {
   return QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArray();
 }
 
-bool SaveDibFile(const TDib& dib, const QString& path, QString* error) {
-  auto fail = [error](const QString& why) {
-    if (error) *error = why;
+bool SaveDibFile(const TDib& dib, const QString& path, QString* error, int compression) {
+  auto fail = [&path, error](const QString& why) {
+    if (error) *error = QStringLiteral("cannot write %1: %2").arg(path, why);
     return false;
   };
   const QByteArray format = DibSaveFormat(path);
   if (format.isEmpty())
-    return fail(QStringLiteral("cannot write %1: unknown picture format \"%2\" (use .png, .bmp or .jpg)")
-                    .arg(path, QFileInfo(path).suffix()));
-  const QImage image = DibToQImage(dib);
-  if (image.isNull()) return fail(QString::fromLatin1(msg::kNoMemoryFunction));
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-  QImageWriter writer(&file, format);
-  if (format == "jpg") writer.setQuality(95);
-  if (!writer.write(image)) {
-    file.cancelWriting();
-    return fail(QStringLiteral("cannot write %1: %2").arg(path, writer.errorString()));
+    return fail(QStringLiteral("unknown picture format \"%1\" (use .png, .bmp or .jpg)")
+                    .arg(QFileInfo(path).suffix()));
+  if (compression < kMinPngCompression || compression > kMaxPngCompression)
+    return fail(QStringLiteral("the PNG compression must be from %1 to %2 (got %3)")
+                    .arg(kMinPngCompression)
+                    .arg(kMaxPngCompression)
+                    .arg(compression));
+  if (!CheckOutputPath(path, {}, error)) return false;
+
+  // Deep pictures go through our own PNG encoder; the rest through Qt's writers.
+  QByteArray png;
+  QImage image;
+  if (format == "png" && (DibBitCount(dib) == 24 || DibBitCount(dib) == 32)) {
+    if (!EncodePng24(dib, compression, png)) return fail(QString::fromLatin1(msg::kNoMemoryFunction));
+  } else {
+    image = DibToQImage(dib);
+    if (image.isNull()) return fail(QString::fromLatin1(msg::kNoMemoryFunction));
   }
-  if (!file.commit()) return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+  // A failed write shows in the file's error; its reason is the system's
+  // errno, which Qt loses when a write gets only part of the way (it then
+  // says "Unknown error"), and which the picture writers do not pass on.
+  auto cancel = [&file, &fail](int err, const QString& fallback) {
+    QString why = fallback;
+    if (file.error() != QFileDevice::NoError)
+      why = err ? QString::fromLocal8Bit(std::strerror(err)) : file.errorString();
+    file.cancelWriting();
+    return fail(why);
+  };
+  errno = 0;
+  if (!png.isEmpty()) {
+    // A short write is no error yet; writing the rest brings out the reason.
+    for (qsizetype done = 0; done < png.size();) {
+      const qint64 n = file.write(png.constData() + done, png.size() - done);
+      if (n <= 0) return cancel(errno, QStringLiteral("the file could not be written"));
+      done += qsizetype(n);
+    }
+  } else {
+    QImageWriter writer(&file, format);
+    if (format == "jpg") writer.setQuality(95);
+    // Qt's PNG writer takes the level as a quality: (100 - quality) * 9 / 91.
+    if (format == "png") writer.setQuality(100 - (compression * 91 + 8) / 9);
+    if (!writer.write(image)) return cancel(errno, writer.errorString());
+  }
+  // commit() flushes as well, but Qt 6.4 reports success when that last
+  // flush fails, leaving a truncated file in place of the old one.
+  errno = 0;
+  if (!file.flush()) return cancel(errno, QStringLiteral("the file could not be written"));
+  if (!file.commit()) return fail(file.errorString());
   return true;
 }
 

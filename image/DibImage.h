@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "image/Dib.h"
+#include "image/PngWriter.h"
 
 // A deep QImage of the picture: Format_RGB888 for 24 and 32 bits (alpha
 // dropped), Format_Indexed8 with the colour table for 8 bits and fewer.
@@ -31,7 +32,11 @@ bool CopyQImageIntoDib24(const QImage& image, const TDib& dib);
 
 // Writes the picture to a file in the format its extension names (png, bmp,
 // jpg/jpeg, or any other format Qt writes). The file is replaced whole or left
-// untouched; *error says why when it fails.
-bool SaveDibFile(const TDib& dib, const QString& path, QString* error);
+// untouched; *error says why when it fails, with the system's reason. A path
+// that names a folder, a device, a pipe or a socket is refused (see
+// CheckOutputPath). compression is the PNG level, 0 (stored) to 9 (tightest);
+// other formats ignore it.
+bool SaveDibFile(const TDib& dib, const QString& path, QString* error,
+                 int compression = kDefaultPngCompression);
 // The format SaveDibFile would use for path, or an empty one if none fits.
 QByteArray DibSaveFormat(const QString& path);

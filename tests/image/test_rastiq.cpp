@@ -2,10 +2,17 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
 
 #include "image/Rastiq.h"
 #include "support/DibTestUtil.h"
@@ -305,4 +312,112 @@ TEST(Halftone, IsAlwaysDrawable) {
   DIBHalftoneDIBXY(big, *src, 60000, 60000);
   TDibOwner b(big);
   EXPECT_TRUE(b);
+}
+
+TEST(OpenDib, OnlyRegularFilesAreReadAndTheReasonIsTold) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath(QStringLiteral("tex-fifo.gif"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString loop = dir.filePath(QStringLiteral("loop.png"));
+  QFile::link(loop, loop);
+  const struct {
+    QString path;
+    const char* reason;
+  } cases[] = {
+      {fifo, "it is a named pipe, not a file"},  // must not wait for a writer
+      {QStringLiteral("/dev/zero"), "it is a device, not a file"},
+      {dir.path(), "it is a folder, not a file"},
+      {loop, "it is a loop of symbolic links (Too many levels of symbolic links)"},
+      {dir.filePath(QStringLiteral("none.gif")), "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    TDib d;
+    QString reason;
+    OpenDib(d, c.path, 0, nullptr, &reason);
+    EXPECT_EQ(d.Bits, nullptr) << c.path.toStdString();
+    EXPECT_EQ(reason.toStdString(), c.reason);
+  }
+}
+
+namespace {
+
+// The conversion OpenDib made before it worked in bands: the whole picture
+// to ARGB32, laid over white, then to 24 bits.
+TDibOwner Reference24(const QByteArray& file) {
+  QBuffer buf;
+  buf.setData(file);
+  buf.open(QIODevice::ReadOnly);
+  const QImage img = QImageReader(&buf).read();
+  QImage rgb = img.convertToFormat(QImage::Format_ARGB32);
+  TDib d;
+  newdib(d, rgb.width(), rgb.height(), 24, nullptr, 0);
+  for (int y = 0; y < rgb.height(); ++y)
+    for (int x = 0; x < rgb.width(); ++x) {
+      QRgb c = rgb.pixel(x, y);
+      if (img.hasAlphaChannel() && qAlpha(c) != 255) {
+        const int a = qAlpha(c);
+        auto mix = [a](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
+        c = qRgb(mix(qRed(c)), mix(qGreen(c)), mix(qBlue(c)));
+      }
+      uint8_t* p = PixelAt(d, x, y);
+      p[0] = uint8_t(qBlue(c)), p[1] = uint8_t(qGreen(c)), p[2] = uint8_t(qRed(c));
+    }
+  return TDibOwner(d);
+}
+
+}  // namespace
+
+// Deep pictures are converted a band of rows at a time; the bytes must be
+// those of converting the whole picture at once, for every decoded format,
+// across band boundaries (a 1200-pixel-wide picture has bands of 873 rows).
+TEST(OpenDib, BandsGiveTheBytesOfAWholeConversion) {
+  std::mt19937 rng(5);
+  const QImage::Format formats[] = {QImage::Format_Grayscale8, QImage::Format_Grayscale16,
+                                    QImage::Format_RGBA64,     QImage::Format_ARGB32,
+                                    QImage::Format_RGB32,      QImage::Format_RGBX64};
+  for (const QImage::Format format : formats) {
+    QImage img(1200, 900, QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+      for (int x = 0; x < img.width(); ++x) line[x] = rng();
+    }
+    const QByteArray png = Encode(img.convertToFormat(format), "png");
+    TDib d;
+    OpenDibFromMemory(d, png);
+    TDibOwner owner(d);
+    ASSERT_TRUE(owner) << format;
+    EXPECT_TRUE(SamePixels(d, *Reference24(png))) << format;
+  }
+}
+
+// GIF colours are re-indexed in the order they first appear, which is what
+// the colour tables of saved designs' textures were built with.
+TEST(OpenDib, GifColoursAreIndexedInTheOrderTheyAppear) {
+  const QDir textures(QStringLiteral(ZINTARA_TEST_DATA "/../../surface/textures"));
+  const QStringList names = textures.entryList({QStringLiteral("tex*.gif")});
+  ASSERT_FALSE(names.isEmpty());
+  for (const QString& name : names) {
+    QFile f(textures.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray gif = f.readAll();
+    TDib d;
+    OpenDibFromMemory(d, gif);
+    TDibOwner owner(d);
+    ASSERT_TRUE(owner) << name.toStdString();
+    ASSERT_EQ(DibBitCount(d), 8) << name.toStdString();
+    const TDibOwner deep = Reference24(gif);
+    std::vector<QRgb> order;
+    bool same = true;
+    for (int y = 0; y < DibHeight(d) && same; ++y)
+      for (int x = 0; x < DibWidth(d) && same; ++x) {
+        const uint8_t* p = PixelAt(*deep, x, y);
+        const QRgb c = qRgb(p[2], p[1], p[0]);
+        auto at = std::find(order.begin(), order.end(), c);
+        if (at == order.end()) at = order.insert(order.end(), c);
+        const int index = int(at - order.begin());
+        const TRgbQuad q = DibColors(d)[index];
+        same = DibLine(d, y)[x] == index && qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue) == c;
+      }
+    EXPECT_TRUE(same) << name.toStdString();
+  }
 }
