@@ -278,10 +278,13 @@ void OpenDibFromMemory(TDib& dib, QByteArray bytes, QString* reason) {
     // Judge the file by its content, so a picture under the wrong extension
     // still opens and a non-picture under a picture's extension fails cleanly.
     reader.setDecideFormatFromContent(true);
-    reader.setAllocationLimit(int(kMaxDibBytes >> 20));
+    // The decoder gets the same allocation limit as a picture (at least the
+    // megabyte that is Qt's unit, for 0 would mean no limit at all).
+    const std::size_t limit = g_allocationLimit ? g_allocationLimit : kMaxDibBytes;
+    reader.setAllocationLimit(std::max(1, int(limit >> 20)));
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > kMaxDibSide || size.height() > kMaxDibSide ||
-                           std::size_t(size.width()) * std::size_t(size.height()) * 4 > kMaxDibBytes)) {
+                           std::size_t(size.width()) * std::size_t(size.height()) * 4 > limit)) {
       return Fail(dib, reason, QStringLiteral("The picture is too large."));
     }
     format = reader.format();
