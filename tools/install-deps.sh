@@ -12,6 +12,10 @@ packages=(
   clang-format
   xvfb xauth
 )
+# The fuzz targets (make fuzz) need clang and its libFuzzer runtime.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
