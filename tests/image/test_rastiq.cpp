@@ -8,9 +8,13 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -420,4 +424,58 @@ TEST(OpenDib, GifColoursAreIndexedInTheOrderTheyAppear) {
       }
     EXPECT_TRUE(same) << name.toStdString();
   }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__has_feature)
+#define ZINTARA_NO_ASAN 1
+#elif defined(__has_feature)
+#if !__has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
+#define ZINTARA_NO_ASAN 1
+#endif
+#endif
+
+namespace {
+
+// Virtual memory of this process in bytes, from /proc.
+std::size_t VirtualBytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  status.open(QIODevice::ReadOnly);
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmSize:"))
+      return std::size_t(line.mid(7).trimmed().split(' ').front().toULongLong()) << 10;
+  return 0;
+}
+
+// In a child process: opens the picture with at most extra bytes of address
+// space to spare and exits 0 if it opened.
+void OpenWithLittleMemory(const QString& path, std::size_t extra) {
+  const rlim_t cap = rlim_t(VirtualBytes() + extra);
+  const rlimit limit{cap, cap};
+  ::setrlimit(RLIMIT_AS, &limit);
+  TDib d;
+  QString reason;
+  OpenDib(d, path, 0, nullptr, &reason);
+  std::fprintf(stderr, "%s\n", qPrintable(reason));
+  std::exit(d.Bits ? 0 : 1);
+}
+
+}  // namespace
+
+// An 8000 x 8000 grey PNG is a few hundred kilobytes; decoded it is 64 MB of
+// grey and 192 MB as the 24-bit picture. Opening it must not also hold it in
+// 32 bits (256 MB more): it has to open within 400 MB.
+TEST(OpenDib, DeepPicturesOpenWithoutAWhole32BitCopy) {
+#ifndef ZINTARA_NO_ASAN
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("grey.png"));
+  {
+    QImage grey(8000, 8000, QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y) std::memset(grey.scanLine(y), y & 0xff, size_t(grey.width()));
+    ASSERT_TRUE(grey.save(path, "png"));
+  }
+  EXPECT_EXIT(OpenWithLittleMemory(path, std::size_t(400) << 20), ::testing::ExitedWithCode(0), "");
+#endif
 }
