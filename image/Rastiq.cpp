@@ -139,9 +139,10 @@ bool FillFromFewColours(TDib& dib, const QImage& img) {
   newdib(dib, img.width(), img.height(), 8, nullptr, 0);
   if (!dib.Bits) return false;
   TFewColours colours;
+  const int w = img.width();
   const bool few = ForEachArgbLine(img, [&](int y, const QRgb* line) {
     uint8_t* dst = DibLine(dib, y);
-    for (int x = 0; x < img.width(); ++x) {
+    for (int x = 0; x < w; ++x) {
       const int i = colours.IndexOf(line[x] | 0xff000000u);
       if (i < 0) return false;
       dst[x] = uint8_t(i);
@@ -164,9 +165,10 @@ bool FillFromFewColours(TDib& dib, const QImage& img) {
 bool Fill24(TDib& dib, const QImage& img) {
   newdib(dib, img.width(), img.height(), 24, nullptr, 0);
   if (!dib.Bits) return false;
+  const int w = img.width();
   return ForEachArgbLine(img, [&](int y, const QRgb* line) {
     uint8_t* dst = DibLine(dib, y);
-    for (int x = 0; x < img.width(); ++x) {
+    for (int x = 0; x < w; ++x) {
       dst[3 * x] = uint8_t(qBlue(line[x]));
       dst[3 * x + 1] = uint8_t(qGreen(line[x]));
       dst[3 * x + 2] = uint8_t(qRed(line[x]));
