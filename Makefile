@@ -41,6 +41,9 @@ test-asan: deps
 # libFuzzer targets under the sanitizers (clang, in $(BUILD_FUZZ)/). Each runs
 # FUZZ_SECONDS seconds from the corpus kept in fuzz/corpus/<target>/; new
 # inputs go to $(BUILD_FUZZ)/corpus/<target>/, crashes to $(BUILD_FUZZ)/crashes/.
+# Qt's readers may ask for absurd amounts of memory on a lying header; such a
+# request fails (allocator_may_return_null) and OpenDib must report it, so only
+# memory actually used counts against the fuzzer's limit.
 fuzz-build:
 	@tools/install-deps.sh --fuzz
 	cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
@@ -51,8 +54,8 @@ fuzz: fuzz-build
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(BUILD_FUZZ)/corpus/$$t $(BUILD_FUZZ)/crashes/$$t && \
 	  echo "fuzzing $$t for $(FUZZ_SECONDS) s" && \
-	  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	    $(BUILD_FUZZ)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+	  ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	    $(BUILD_FUZZ)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=20 -rss_limit_mb=4096 -malloc_limit_mb=65536 -print_final_stats=1 \
 	    -artifact_prefix=$(BUILD_FUZZ)/crashes/$$t/ $(BUILD_FUZZ)/corpus/$$t fuzz/corpus/$$t || exit 1; \
 	done
 

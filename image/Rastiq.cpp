@@ -273,7 +273,10 @@ void OpenDibFromMemory(TDib& dib, QByteArray bytes, QString* reason) {
   dib = TDib{};
   QImage img;
   QByteArray format;
-  {
+  // Some of Qt's readers trust lengths in the file and ask for gigabytes
+  // (a 325-byte ICNS file asks for 4 GB); where the memory is not there, Qt
+  // throws. A picture that cannot be read is a failure like any other.
+  try {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
@@ -292,6 +295,8 @@ void OpenDibFromMemory(TDib& dib, QByteArray bytes, QString* reason) {
     format = reader.format();
     img = reader.read();
     if (img.isNull()) return Fail(dib, reason, reader.errorString());
+  } catch (const std::bad_alloc&) {
+    return Fail(dib, reason, QStringLiteral("There is not enough memory to read this picture."));
   }
   bytes = QByteArray();  // decoded: the file's bytes are no longer needed
 

@@ -479,3 +479,36 @@ TEST(OpenDib, DeepPicturesOpenWithoutAWhole32BitCopy) {
   EXPECT_EXIT(OpenWithLittleMemory(path, std::size_t(400) << 20), ::testing::ExitedWithCode(0), "");
 #endif
 }
+
+namespace {
+
+// In a child process: opens the file with 3 GB of address space and exits 0
+// if OpenDib came back, whatever it returned.
+void OpenWithThreeGigabytes(const QString& path) {
+  const rlimit limit{rlim_t(3) << 30, rlim_t(3) << 30};
+  ::setrlimit(RLIMIT_AS, &limit);
+  TDib d;
+  QString reason;
+  OpenDib(d, path, 0, nullptr, &reason);
+  std::fprintf(stderr, "%s\n", qPrintable(reason));
+  std::exit(d.Bits ? 2 : 0);
+}
+
+}  // namespace
+
+// Found by fuzzing: a 325-byte ICNS file whose table of contents makes Qt's
+// reader ask for 4 GB. Where that memory is not to be had, Qt throws; the
+// program used to die of it.
+TEST(OpenDib, AReaderThatRunsOutOfMemoryIsAFailure) {
+  const QString path = DataFile("icns-claims-4gb.icns");
+#ifndef ZINTARA_NO_ASAN
+  TDib d;
+  QString reason;
+  OpenDib(d, path, 0, nullptr, &reason);
+  EXPECT_EQ(d.Bits, nullptr);
+  deldib(d);
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(OpenWithThreeGigabytes(path), ::testing::ExitedWithCode(0), "not enough memory");
+#endif
+}
