@@ -25,11 +25,11 @@ namespace {
 
 QString DataFile(const char* name) { return QStringLiteral(ZINTARA_TEST_DATA "/") + QLatin1String(name); }
 
-QByteArray Encode(const QImage& img, const char* format) {
+QByteArray Encode(const QImage& img, const char* format, int quality = -1) {
   QByteArray bytes;
   QBuffer buf(&bytes);
   buf.open(QIODevice::WriteOnly);
-  img.save(&buf, format);
+  img.save(&buf, format, quality);
   return bytes;
 }
 
@@ -385,7 +385,8 @@ TEST(OpenDib, BandsGiveTheBytesOfAWholeConversion) {
       auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
       for (int x = 0; x < img.width(); ++x) line[x] = rng();
     }
-    const QByteArray png = Encode(img.convertToFormat(format), "png");
+    // Stored (quality 100): random pixels do not pack anyway.
+    const QByteArray png = Encode(img.convertToFormat(format), "png", 100);
     TDib d;
     OpenDibFromMemory(d, png);
     TDibOwner owner(d);
@@ -474,7 +475,7 @@ TEST(OpenDib, DeepPicturesOpenWithoutAWhole32BitCopy) {
   {
     QImage grey(8000, 8000, QImage::Format_Grayscale8);
     for (int y = 0; y < grey.height(); ++y) std::memset(grey.scanLine(y), y & 0xff, size_t(grey.width()));
-    ASSERT_TRUE(grey.save(path, "png"));
+    ASSERT_TRUE(grey.save(path, "png", 80));
   }
   EXPECT_EXIT(OpenWithLittleMemory(path, std::size_t(400) << 20), ::testing::ExitedWithCode(0), "");
 #endif
