@@ -1,9 +1,12 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
+BUILD_FUZZ ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= fuzz_opendib fuzz_design fuzz_render
 CMAKE_ARGS ?=
 
-.PHONY: run test test-asan deps build format format-check clean bench
+.PHONY: run test test-asan deps build format format-check clean bench fuzz fuzz-build
 
 deps:
 	@tools/install-deps.sh
@@ -35,6 +38,27 @@ test-asan: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j2
 
+# libFuzzer targets under the sanitizers (clang, in $(BUILD_FUZZ)/). Each runs
+# FUZZ_SECONDS seconds from the corpus kept in fuzz/corpus/<target>/; new
+# inputs go to $(BUILD_FUZZ)/corpus/<target>/, crashes to $(BUILD_FUZZ)/crashes/.
+# Qt's readers may ask for absurd amounts of memory on a lying header; such a
+# request fails (allocator_may_return_null) and OpenDib must report it, so only
+# memory actually used counts against the fuzzer's limit.
+fuzz-build:
+	@tools/install-deps.sh --fuzz
+	cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DZINTARA_FUZZ=ON -DZINTARA_SANITIZE=ON -DZINTARA_BENCH=OFF
+	cmake --build $(BUILD_FUZZ) --target $(FUZZ_TARGETS)
+
+fuzz: fuzz-build
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(BUILD_FUZZ)/corpus/$$t $(BUILD_FUZZ)/crashes/$$t && \
+	  echo "fuzzing $$t for $(FUZZ_SECONDS) s" && \
+	  ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	    $(BUILD_FUZZ)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=20 -rss_limit_mb=4096 -malloc_limit_mb=65536 -print_final_stats=1 \
+	    -artifact_prefix=$(BUILD_FUZZ)/crashes/$$t/ $(BUILD_FUZZ)/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done
+
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/zintara_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
@@ -47,4 +71,4 @@ format-check:
 	@clang-format --dry-run --Werror $(SOURCES)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)

@@ -13,6 +13,7 @@
 #include "app/Version.h"
 #include "designfile/DesignFile.h"
 #include "image/DibImage.h"
+#include "image/FileIo.h"
 #include "render/RenderDesign.h"
 #include "surface/Gallery.h"
 
@@ -154,7 +155,7 @@ int RunRender(const QStringList& args) {
                        .arg(s),
                    RenderHelp());
   }
-  int level = -1;
+  int level = kDefaultPngCompression;
   if (p.parser.isSet(compression)) {
     bool ok = false;
     level = p.parser.value(compression).toInt(&ok);
@@ -206,6 +207,11 @@ int RunRender(const QStringList& args) {
   // Without any, the gallery still has its two blank entries.
   TTextureSet textures(LoadTextureGallery(textureDir.isEmpty() ? ProgramDir() : textureDir));
   if (!LoadDesignTextures(design, textures, &error)) return Fail(error);
+
+  // Never over a device, a pipe, or one of the files this render reads.
+  if (!CheckOutputPath(out, {designPath, design.settings.letters.file, design.settings.background.file},
+                       &error))
+    return Fail(error);
 
   TMessage message;
   if (wantsAlpha) {

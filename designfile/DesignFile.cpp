@@ -13,6 +13,7 @@
 
 #include "deform/Presets.h"
 #include "effects/Presets.h"
+#include "image/FileIo.h"
 #include "image/Rastiq.h"
 #include "model/Names.h"
 #include "render/RenderDesign.h"
@@ -494,13 +495,13 @@ bool ParseDesign(const QByteArray& json, const QString& baseDir, TDesign& out, Q
 }
 
 bool LoadDesignFile(const QString& path, TDesign& out, QString* error, bool* hasEnvelope) {
-  QFile f(path);
-  if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly))
-    return Fail(error, QStringLiteral("cannot read the design file %1: %2").arg(path, f.errorString()));
-  if (f.size() > kMaxDesignFileBytes)
-    return Fail(error, QStringLiteral("%1 is too large for a design file").arg(path));
+  // Only a regular file, read without blocking and never beyond the limit:
+  // a pipe, a device or /dev/zero is refused with a reason.
+  QByteArray json;
   QString why;
-  if (!ParseDesign(f.readAll(), QFileInfo(path).absolutePath(), out, &why, hasEnvelope))
+  if (!ReadRegularFile(path, kMaxDesignFileBytes, json, &why))
+    return Fail(error, QStringLiteral("cannot read the design file %1: %2").arg(path, why));
+  if (!ParseDesign(json, QFileInfo(path).absolutePath(), out, &why, hasEnvelope))
     return Fail(error, QStringLiteral("%1: %2").arg(path, why));
   return true;
 }

@@ -1,11 +1,13 @@
 #include "image/DibImage.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include "image/FileIo.h"
 #include "image/Rastiq.h"
 
 QImage DibToQImage(const TDib& dib) {
@@ -79,37 +81,96 @@ QByteArray DibSaveFormat(const QString& path) {
   return QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArray();
 }
 
-bool SaveDibFile(const TDib& dib, const QString& path, QString* error, int compression) {
-  const QImage image = DibToQImage(dib);
-  if (image.isNull()) {
-    if (error) *error = QString::fromLatin1(msg::kNoMemoryFunction);
+namespace {
+
+// Writes the file through QSaveFile: whole or not at all. png holds bytes our
+// own encoder made; otherwise image goes through Qt's writer for format.
+bool WritePicture(const QString& path, const QByteArray& format, int compression, const QByteArray& png,
+                  const QImage& image, QString* error) {
+  auto fail = [&path, error](const QString& why) {
+    if (error) *error = QStringLiteral("cannot write %1: %2").arg(path, why);
     return false;
+  };
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+  // A failed write shows in the file's error; its reason is the system's
+  // errno, which Qt loses when a write gets only part of the way (it then
+  // says "Unknown error"), and which the picture writers do not pass on.
+  auto cancel = [&file, &fail](int err, const QString& fallback) {
+    QString why = fallback;
+    if (file.error() != QFileDevice::NoError)
+      why = err ? QString::fromLocal8Bit(std::strerror(err)) : file.errorString();
+    file.cancelWriting();
+    return fail(why);
+  };
+  errno = 0;
+  if (!png.isEmpty()) {
+    // A short write is no error yet; writing the rest brings out the reason.
+    for (qsizetype done = 0; done < png.size();) {
+      const qint64 n = file.write(png.constData() + done, png.size() - done);
+      if (n <= 0) return cancel(errno, QStringLiteral("the file could not be written"));
+      done += qsizetype(n);
+    }
+  } else {
+    QImageWriter writer(&file, format);
+    if (format == "jpg") writer.setQuality(90);
+    // Qt's PNG writer takes the level as a quality: (100 - quality) * 9 / 91.
+    if (format == "png") writer.setQuality(100 - (compression * 91 + 8) / 9);
+    if (!writer.write(image)) return cancel(errno, writer.errorString());
   }
-  return SaveImageFile(image, path, error, compression);
+  // commit() flushes as well, but Qt 6.4 reports success when that last
+  // flush fails, leaving a truncated file in place of the old one.
+  errno = 0;
+  if (!file.flush()) return cancel(errno, QStringLiteral("the file could not be written"));
+  if (!file.commit()) return fail(file.errorString());
+  return true;
+}
+
+// The checks every save makes before it writes anything.
+bool SaveTarget(const QString& path, int compression, QByteArray& format, QString* error) {
+  auto fail = [&path, error](const QString& why) {
+    if (error) *error = QStringLiteral("cannot write %1: %2").arg(path, why);
+    return false;
+  };
+  format = DibSaveFormat(path);
+  if (format.isEmpty())
+    return fail(QStringLiteral("unknown picture format \"%1\" (use .png, .bmp or .jpg)")
+                    .arg(QFileInfo(path).suffix()));
+  if (compression < kMinPngCompression || compression > kMaxPngCompression)
+    return fail(QStringLiteral("the PNG compression must be from %1 to %2 (got %3)")
+                    .arg(kMinPngCompression)
+                    .arg(kMaxPngCompression)
+                    .arg(compression));
+  return CheckOutputPath(path, {}, error);
+}
+
+}  // namespace
+
+bool SaveDibFile(const TDib& dib, const QString& path, QString* error, int compression) {
+  QByteArray format;
+  if (!SaveTarget(path, compression, format, error)) return false;
+  // Deep pictures go through our own PNG encoder; the rest through Qt's writers.
+  QByteArray png;
+  QImage image;
+  if (format == "png" && (DibBitCount(dib) == 24 || DibBitCount(dib) == 32)) {
+    if (!EncodePng24(dib, compression, png)) {
+      if (error) *error = QString::fromLatin1(msg::kNoMemoryFunction);
+      return false;
+    }
+  } else {
+    image = DibToQImage(dib);
+    if (image.isNull()) {
+      if (error) *error = QString::fromLatin1(msg::kNoMemoryFunction);
+      return false;
+    }
+  }
+  return WritePicture(path, format, compression, png, image, error);
 }
 
 bool SaveImageFile(const QImage& image, const QString& path, QString* error, int compression) {
-  auto fail = [error](const QString& why) {
-    if (error) *error = why;
-    return false;
-  };
-  const QByteArray format = DibSaveFormat(path);
-  if (format.isEmpty())
-    return fail(QStringLiteral("cannot write %1: unknown picture format \"%2\" (use .png, .bmp or .jpg)")
-                    .arg(path, QFileInfo(path).suffix()));
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-  QImageWriter writer(&file, format);
-  if (format == "jpg") writer.setQuality(90);
-  // Qt counts PNG compression in percent; zlib levels 0 .. 9 map onto it.
-  if (format == "png" && compression >= 0) writer.setCompression((compression * 100 + 8) / 9);
-  if (!writer.write(image)) {
-    file.cancelWriting();
-    return fail(QStringLiteral("cannot write %1: %2").arg(path, writer.errorString()));
-  }
-  if (!file.commit()) return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-  return true;
+  QByteArray format;
+  if (!SaveTarget(path, compression, format, error)) return false;
+  return WritePicture(path, format, compression, QByteArray(), image, error);
 }
 
 void DibLineToBgr(const TDib& dib, int yFromTop, int count, uint8_t* out) {

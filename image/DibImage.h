@@ -3,6 +3,7 @@
 
 #include <QImage>
 
+#include "image/PngWriter.h"
 #include "model/Dib.h"
 
 // A deep QImage of the picture: Format_RGB888 for 24 and 32 bits (alpha
@@ -28,11 +29,14 @@ bool CopyQImageIntoDib24(const QImage& image, const TDib& dib);
 
 // Writes the picture to a file in the format its extension names (png, bmp,
 // jpg/jpeg, or any other format Qt writes). The file is replaced whole or left
-// untouched; *error says why when it fails.
-// compression is the PNG level 0 (fastest) to 9 (smallest), -1 the default;
-// JPEG is written at quality 90.
-bool SaveDibFile(const TDib& dib, const QString& path, QString* error, int compression = -1);
-// The same for a picture with transparency (ARGB).
-bool SaveImageFile(const QImage& image, const QString& path, QString* error, int compression = -1);
+// untouched; *error says why when it fails, with the system's reason. A path
+// that names a folder, a device, a pipe or a socket is refused (see
+// CheckOutputPath). compression is the PNG level, 0 (stored) to 9 (tightest);
+// other formats ignore it; JPEG is written at quality 90.
+bool SaveDibFile(const TDib& dib, const QString& path, QString* error,
+                 int compression = kDefaultPngCompression);
+// The same for a picture with transparency (ARGB): the lettering alone.
+bool SaveImageFile(const QImage& image, const QString& path, QString* error,
+                   int compression = kDefaultPngCompression);
 // The format SaveDibFile would use for path, or an empty one if none fits.
 QByteArray DibSaveFormat(const QString& path);

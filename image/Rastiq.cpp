@@ -6,14 +6,16 @@
 #include <malloc.h>
 #endif
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
-#include <unordered_map>
 
-#include <QFileInfo>
+#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QStringList>
+
+#include "image/FileIo.h"
 
 namespace {
 
@@ -58,47 +60,117 @@ bool FillIndexed(TDib& dib, const QImage& img, int bitCount) {
   return true;
 }
 
-// A picture of at most 256 colours from a palette format (GIF decodes to
-// 32-bit in Qt) keeps an exact colour table; returns false if there are more.
-bool FillFromFewColours(TDib& dib, const QImage& rgb) {
-  std::unordered_map<QRgb, uint8_t> index;
-  for (int y = 0; y < rgb.height(); ++y) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-    for (int x = 0; x < rgb.width(); ++x) {
-      const QRgb c = line[x] | 0xff000000u;
-      if (index.find(c) == index.end()) {
-        if (index.size() == 256) return false;
-        const auto next = uint8_t(index.size());
-        index.emplace(c, next);
-      }
+// Rows y0 .. y0 + count - 1 of a picture of any format as ARGB32, with
+// transparency laid over white. Converting a band at a time keeps the
+// picture from being held in 32 bits whole next to the decoded one and the
+// result; every conversion to ARGB32 works pixel by pixel, so the bands give
+// the bytes the whole picture would.
+QImage ArgbBand(const QImage& img, int y0, int count) {
+  QImage band(img.constScanLine(y0), img.width(), count, img.bytesPerLine(), img.format());
+  if (img.colorCount() > 0) band.setColorTable(img.colorTable());
+  QImage rgb = band.convertToFormat(QImage::Format_ARGB32);
+  if (img.hasAlphaChannel()) {
+    for (int y = 0; y < rgb.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(rgb.scanLine(y));
+      for (int x = 0; x < rgb.width(); ++x) line[x] = OverWhite(line[x]);
     }
   }
-  newdib(dib, rgb.width(), rgb.height(), 8, nullptr, 0);
-  if (!dib.Bits) return false;
-  TRgbQuad* table = DibColors(dib);
-  for (const auto& [c, i] : index)
-    table[i] = TRgbQuad{uint8_t(qBlue(c)), uint8_t(qGreen(c)), uint8_t(qRed(c)), 0};
-  for (int y = 0; y < rgb.height(); ++y) {
-    uint8_t* dst = DibLine(dib, y);
-    const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-    for (int x = 0; x < rgb.width(); ++x) dst[x] = index[line[x] | 0xff000000u];
+  return rgb;
+}
+
+// Calls visit(yFromTop, argbLine) for every line of the picture, a band of
+// about 4 MB at a time; stops and returns false as soon as visit does.
+template <class Visit>
+bool ForEachArgbLine(const QImage& img, Visit visit) {
+  const int bandRows = std::max(1, int((std::size_t(4) << 20) / (std::size_t(img.width()) * 4)));
+  for (int y0 = 0; y0 < img.height(); y0 += bandRows) {
+    const QImage band = ArgbBand(img, y0, std::min(bandRows, img.height() - y0));
+    if (band.isNull()) return false;
+    for (int y = 0; y < band.height(); ++y)
+      if (!visit(y0 + y, reinterpret_cast<const QRgb*>(band.constScanLine(y)))) return false;
   }
   return true;
 }
 
-bool Fill24(TDib& dib, const QImage& rgb32) {
-  newdib(dib, rgb32.width(), rgb32.height(), 24, nullptr, 0);
+// Colour-table index of each colour of a picture of at most 256 colours, in
+// the order the colours first appear. An open-addressed table twice the size
+// of the largest palette: no allocation per pixel, one probe for most.
+class TFewColours {
+ public:
+  TFewColours() { std::fill(std::begin(index_), std::end(index_), int16_t(-1)); }
+
+  // The colour's index, adding it if new; -1 once a 257th colour turns up.
+  int IndexOf(QRgb c) {
+    if (count_ > 0 && c == lastColour_) return lastIndex_;
+    uint32_t slot = (c * 0x9e3779b1u) >> (32 - kBits);
+    while (index_[slot] >= 0 && keys_[slot] != c) slot = (slot + 1) & (kSlots - 1);
+    if (index_[slot] < 0) {
+      if (count_ == 256) return -1;
+      keys_[slot] = c;
+      index_[slot] = int16_t(count_);
+      colours_[count_++] = c;
+    }
+    lastColour_ = c;
+    lastIndex_ = index_[slot];
+    return lastIndex_;
+  }
+  int Count() const { return count_; }
+  QRgb Colour(int i) const { return colours_[i]; }
+
+ private:
+  static constexpr int kBits = 9;
+  static constexpr uint32_t kSlots = 1u << kBits;
+  QRgb keys_[kSlots] = {};
+  int16_t index_[kSlots];
+  QRgb colours_[256] = {};
+  int count_ = 0;
+  QRgb lastColour_ = 0;
+  int lastIndex_ = 0;
+};
+
+// A picture of at most 256 colours from a palette format (GIF decodes to
+// 32-bit in Qt) keeps an exact colour table, in the order the colours first
+// appear; returns false if there are more.
+bool FillFromFewColours(TDib& dib, const QImage& img) {
+  newdib(dib, img.width(), img.height(), 8, nullptr, 0);
   if (!dib.Bits) return false;
-  for (int y = 0; y < rgb32.height(); ++y) {
+  TFewColours colours;
+  const int w = img.width();
+  const bool few = ForEachArgbLine(img, [&](int y, const QRgb* line) {
     uint8_t* dst = DibLine(dib, y);
-    const QRgb* line = reinterpret_cast<const QRgb*>(rgb32.constScanLine(y));
-    for (int x = 0; x < rgb32.width(); ++x) {
+    for (int x = 0; x < w; ++x) {
+      const int i = colours.IndexOf(line[x] | 0xff000000u);
+      if (i < 0) return false;
+      dst[x] = uint8_t(i);
+    }
+    return true;
+  });
+  if (!few) {
+    deldib(dib);
+    dib = TDib{};
+    return false;
+  }
+  TRgbQuad* table = DibColors(dib);
+  for (int i = 0; i < colours.Count(); ++i) {
+    const QRgb c = colours.Colour(i);
+    table[i] = TRgbQuad{uint8_t(qBlue(c)), uint8_t(qGreen(c)), uint8_t(qRed(c)), 0};
+  }
+  return true;
+}
+
+bool Fill24(TDib& dib, const QImage& img) {
+  newdib(dib, img.width(), img.height(), 24, nullptr, 0);
+  if (!dib.Bits) return false;
+  const int w = img.width();
+  return ForEachArgbLine(img, [&](int y, const QRgb* line) {
+    uint8_t* dst = DibLine(dib, y);
+    for (int x = 0; x < w; ++x) {
       dst[3 * x] = uint8_t(qBlue(line[x]));
       dst[3 * x + 1] = uint8_t(qGreen(line[x]));
       dst[3 * x + 2] = uint8_t(qRed(line[x]));
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 // Colour of a pixel of any supported depth (row in memory order).
@@ -186,23 +258,42 @@ void deldib(TDib dib) {
 
 void OpenDib(TDib& dib, const QString& fileName, int /*flags*/, void* /*window*/, QString* reason) {
   dib = TDib{};
-  const QFileInfo fi(fileName);
-  if (!fi.exists()) return Fail(dib, reason, QStringLiteral("The file does not exist."));
-  if (fi.isDir()) return Fail(dib, reason, QStringLiteral("This is a folder, not a picture."));
+  QByteArray bytes;
+  QString why;
+  if (!ReadRegularFile(fileName, kMaxPictureFileBytes, bytes, &why)) return Fail(dib, reason, why);
+  OpenDibFromMemory(dib, std::move(bytes), reason);
+}
 
-  QImageReader reader(fileName);
-  // Judge the file by its content, so a picture under the wrong extension
-  // still opens and a non-picture under a picture's extension fails cleanly.
-  reader.setDecideFormatFromContent(true);
-  reader.setAllocationLimit(int(kMaxDibBytes >> 20));
-  const QSize size = reader.size();
-  if (size.isValid() && (size.width() > kMaxDibSide || size.height() > kMaxDibSide ||
-                         std::size_t(size.width()) * std::size_t(size.height()) * 4 > kMaxDibBytes)) {
-    return Fail(dib, reason, QStringLiteral("The picture is too large."));
+void OpenDibFromMemory(TDib& dib, QByteArray bytes, QString* reason) {
+  dib = TDib{};
+  QImage img;
+  QByteArray format;
+  // Some of Qt's readers trust lengths in the file and ask for gigabytes
+  // (a 325-byte ICNS file asks for 4 GB); where the memory is not there, Qt
+  // throws. A picture that cannot be read is a failure like any other.
+  try {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // Judge the file by its content, so a picture under the wrong extension
+    // still opens and a non-picture under a picture's extension fails cleanly.
+    reader.setDecideFormatFromContent(true);
+    // The decoder gets the same allocation limit as a picture (at least the
+    // megabyte that is Qt's unit, for 0 would mean no limit at all).
+    const std::size_t limit = g_allocationLimit ? g_allocationLimit : kMaxDibBytes;
+    reader.setAllocationLimit(std::max(1, int(limit >> 20)));
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > kMaxDibSide || size.height() > kMaxDibSide ||
+                           std::size_t(size.width()) * std::size_t(size.height()) * 4 > limit)) {
+      return Fail(dib, reason, QStringLiteral("The picture is too large."));
+    }
+    format = reader.format();
+    img = reader.read();
+    if (img.isNull()) return Fail(dib, reason, reader.errorString());
+  } catch (const std::bad_alloc&) {
+    return Fail(dib, reason, QStringLiteral("There is not enough memory to read this picture."));
   }
-  const QByteArray format = reader.format();
-  QImage img = reader.read();
-  if (img.isNull()) return Fail(dib, reason, reader.errorString());
+  bytes = QByteArray();  // decoded: the file's bytes are no longer needed
 
   bool ok = false;
   if (img.format() == QImage::Format_Indexed8 && img.colorCount() > 0 && img.colorCount() <= 256) {
@@ -211,17 +302,10 @@ void OpenDib(TDib& dib, const QString& fileName, int /*flags*/, void* /*window*/
              img.colorCount() <= 2) {
     ok = FillIndexed(dib, img.convertToFormat(QImage::Format_Mono), 1);
   } else {
-    QImage rgb = img.convertToFormat(QImage::Format_ARGB32);
-    if (img.hasAlphaChannel()) {
-      for (int y = 0; y < rgb.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(rgb.scanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) line[x] = OverWhite(line[x]);
-      }
-    }
-    if (format == "gif") ok = FillFromFewColours(dib, rgb);
+    if (format == "gif") ok = FillFromFewColours(dib, img);
     if (!ok) {
       deldib(dib);
-      ok = Fill24(dib, rgb);
+      ok = Fill24(dib, img);
     }
   }
   if (!ok) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <QByteArray>
 #include <QString>
 
 #include "model/Dib.h"
@@ -11,6 +12,9 @@
 // Hard limits that keep a corrupt or hostile header from allocating gigabytes.
 inline constexpr int kMaxDibSide = 32767;
 inline constexpr std::size_t kMaxDibBytes = std::size_t(1) << 30;  // 1 GiB of pixel rows
+// The most bytes OpenDib reads from a picture file; real pictures of the
+// largest allowed size are far smaller, packed or not.
+inline constexpr qint64 kMaxPictureFileBytes = qint64(256) << 20;
 
 // Tunes the process's allocator to keep picture-sized blocks between passes
 // instead of returning them to the system. A process-wide choice, so each
@@ -42,8 +46,14 @@ void deldib(TDib dib);
 // else 8-bit); all others become 24-bit. Transparent areas are laid over
 // white, the colour of an empty sheet. On failure Bits is nullptr and, when
 // given, *reason says what went wrong.
+// Only regular files are read (see ReadRegularFile), at most
+// kMaxPictureFileBytes of them.
 void OpenDib(TDib& dib, const QString& fileName, int flags = 0, void* window = nullptr,
              QString* reason = nullptr);
+// The same for the bytes of a picture file already in memory; OpenDib reads
+// the file and hands its bytes here. The bytes are released as soon as they
+// are decoded.
+void OpenDibFromMemory(TDib& dib, QByteArray bytes, QString* reason = nullptr);
 
 // The file-type filter of the open dialog, in the classic form
 // "Description|*.a;*.b|...", listing exactly what OpenDib reads.

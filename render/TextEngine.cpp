@@ -78,34 +78,93 @@ TTextEngine::TTextEngine(const QString& text, const TTextSettings& settings) {
   option.setUseDesignMetrics(true);
   for (const QString& lineText : SplitLines(text)) {
     TLineLayout line;
-    if (!lineText.isEmpty()) {
-      QTextLayout layout(lineText, font);
-      layout.setTextOption(option);
-      layout.beginLayout();
-      const QTextLine textLine = layout.createLine();
-      layout.endLayout();
-      const qreal baseline = textLine.ascent();
-      for (const QGlyphRun& r : layout.glyphRuns()) {
-        const QRawFont& f = r.rawFont();
-        const QList<quint32> glyphs = r.glyphIndexes();
-        const QList<QPointF> positions = r.positions();
-        const QList<QPointF> advances =
-            f.isValid() ? f.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics) : QList<QPointF>();
-        TRun run;
-        run.font = FontIndex(f);
-        run.glyphs = glyphs;
-        for (int i = 0; i < glyphs.size(); ++i) {
-          run.x64.push_back(To64(positions[i].x()));
-          run.y64.push_back(To64(positions[i].y() - baseline));
-          const qint64 advance = i < advances.size() ? To64(advances[i].x()) : 0;
-          line.width64 = std::max(line.width64, run.x64.back() + std::max<qint64>(0, advance));
-        }
-        line.runs.push_back(std::move(run));
-      }
-    }
+    if (!lineText.isEmpty()) LayOutLine(lineText, font, option, line);
     lines_.push_back(std::move(line));
   }
   SetHeight(settings.fontHeight);
+}
+
+void TTextEngine::LayOutLine(const QString& lineText, const QFont& font, const QTextOption& option,
+                             TLineLayout& line) {
+  // Qt places glyphs in 26.6 fixed point, so a line that runs past about 33
+  // million pixels at the reference size wraps around. Such a line (tens of
+  // thousands of characters) is laid out at half the size, or a quarter, and
+  // its positions scaled up; unhinted design metrics scale exactly.
+  constexpr qint64 kMaxLine64 = (qint64(1) << 31) - (qint64(1) << 28);
+  for (int shift = 0;;) {
+    QFont scaled = font;
+    if (shift > 0) scaled.setPixelSize(refSize_ >> shift);
+    QTextLayout layout(lineText, scaled);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine textLine = layout.createLine();
+    layout.endLayout();
+    const qreal baseline = textLine.ascent();
+    // The line's own runs, one per script and direction change. (The layout's
+    // glyphRuns() merges them per font by copying all the glyphs gathered so
+    // far for every run, which is quadratic in the length of mixed text.)
+    const QList<QGlyphRun> runs = textLine.glyphRuns();
+
+    struct TPiece {
+      QList<quint32> glyphs;
+      QList<QPointF> positions;
+      QList<QPointF> advances;
+    };
+    std::vector<TPiece> pieces;
+    pieces.reserve(size_t(runs.size()));
+    qint64 advance64 = 0;
+    for (const QGlyphRun& r : runs) {
+      const QRawFont f = r.rawFont();
+      TPiece piece{r.glyphIndexes(), r.positions(), {}};
+      if (f.isValid()) piece.advances = f.advancesForGlyphIndexes(piece.glyphs, QRawFont::UseDesignMetrics);
+      for (const QPointF& a : piece.advances) advance64 += std::max<qint64>(0, To64(a.x()));
+      pieces.push_back(std::move(piece));
+    }
+    if (advance64 > kMaxLine64 && (refSize_ >> (shift + 1)) >= 1) {
+      // Straight to the size at which the line fits: layouts are the costly part.
+      int more = 1;
+      while ((advance64 >> more) > kMaxLine64 && (refSize_ >> (shift + more + 1)) >= 1) ++more;
+      shift += more;
+      continue;
+    }
+
+    // One run per font and run kind, glyphs in the order the line gives them.
+    const qint64 scale = qint64(1) << shift;
+    line = TLineLayout();
+    std::vector<std::pair<int, int>> keys;  // (font index, run flags) of each run in line.runs
+    for (int k = 0; k < runs.size(); ++k) {
+      const QGlyphRun& r = runs[k];
+      const TPiece& piece = pieces[size_t(k)];
+      const std::pair<int, int> key(FontIndex(r.rawFont()), int(r.flags()));
+      size_t at = std::find(keys.begin(), keys.end(), key) - keys.begin();
+      if (at == keys.size()) {
+        keys.push_back(key);
+        line.runs.emplace_back();
+        line.runs.back().font = key.first;
+      }
+      TRun& run = line.runs[at];
+      run.glyphs += piece.glyphs;
+      for (int i = 0; i < piece.glyphs.size(); ++i) {
+        run.x64.push_back(To64(piece.positions[i].x()) * scale);
+        run.y64.push_back(To64(piece.positions[i].y() - baseline) * scale);
+        const qint64 advance = i < piece.advances.size() ? To64(piece.advances[i].x()) * scale : 0;
+        line.width64 = std::max(line.width64, run.x64.back() + std::max<qint64>(0, advance));
+      }
+    }
+    return;
+  }
+}
+
+std::vector<TTextEngine::TPlacedGlyph> TTextEngine::PlacedGlyphs() const {
+  std::vector<TPlacedGlyph> placed;
+  for (size_t l = 0; l < lines_.size(); ++l)
+    for (const TRun& run : lines_[l].runs) {
+      const QRawFont& f = fonts_[size_t(run.font)];
+      const QString font = f.familyName() + QLatin1Char(' ') + f.styleName();
+      for (int g = 0; g < run.glyphs.size(); ++g)
+        placed.push_back({int(l), font, run.glyphs[g], run.x64[size_t(g)], run.y64[size_t(g)]});
+    }
+  return placed;
 }
 
 int TTextEngine::FontIndex(const QRawFont& font) {

@@ -9,6 +9,7 @@
 // drawing loads the glyphs at the size drawn.
 #pragma once
 
+#include <tuple>
 #include <vector>
 
 #include <QFont>
@@ -16,6 +17,7 @@
 #include <QRawFont>
 #include <QSize>
 #include <QString>
+#include <QTextOption>
 
 #include "model/Settings.h"
 
@@ -55,6 +57,26 @@ class TTextEngine {
   // Left edge of a line relative to the block's left edge.
   int LineOffset(int line, TAlign align) const;
 
+  // Every glyph as laid out at the reference size: its line, font, glyph
+  // index and position in 1/64 pixel (x from the line's start, y from the
+  // baseline), in no particular order. For checking the layout.
+  struct TPlacedGlyph {
+    int line = 0;
+    QString font;  // family and style
+    quint32 glyph = 0;
+    qint64 x64 = 0, y64 = 0;
+    bool operator<(const TPlacedGlyph& o) const {
+      return std::tie(line, x64, y64, glyph, font) < std::tie(o.line, o.x64, o.y64, o.glyph, o.font);
+    }
+    bool operator==(const TPlacedGlyph& o) const {
+      return std::tie(line, x64, y64, glyph, font) == std::tie(o.line, o.x64, o.y64, o.glyph, o.font);
+    }
+  };
+  std::vector<TPlacedGlyph> PlacedGlyphs() const;
+  // A line's width at the reference size, in 1/64 pixel.
+  qint64 LineWidth64(int line) const { return lines_[size_t(line)].width64; }
+  int ReferencePixelSize() const { return refSize_; }
+
  private:
   // One run of glyphs in one font, as Qt laid it out at the reference size:
   // positions relative to the line's origin on the baseline, in 1/64 pixel.
@@ -69,6 +91,7 @@ class TTextEngine {
     int width = 0;       // at the current size
   };
   int FontIndex(const QRawFont& font);
+  void LayOutLine(const QString& lineText, const QFont& font, const QTextOption& option, TLineLayout& line);
   void Relayout();
 
   int refSize_ = 2048;           // pixel size of the reference layout

@@ -162,25 +162,31 @@ TTextLayerGeometry TextLayerGeometry(const TSettings& settings) {
 
 int ShadowShade(int density) { return int((100 - density) * 255 / 100); }
 
-std::vector<QPoint> SurfaceTilePositions(int width, int height, int tileWidth, int tileHeight) {
-  std::vector<QPoint> positions;
-  if (tileWidth <= 0 || tileHeight <= 0) return positions;
-  for (int i = 0; i <= width / tileWidth + 1; ++i)
-    for (int j = 0; j <= height / tileHeight + 1; ++j) positions.emplace_back(i * tileWidth, j * tileHeight);
-  return positions;
+TTileGrid SurfaceTileGrid(int width, int height, int tileWidth, int tileHeight) {
+  TTileGrid grid;
+  if (tileWidth <= 0 || tileHeight <= 0) return grid;
+  grid.columns = std::max(width, 0) / tileWidth + 2;
+  grid.rows = std::max(height, 0) / tileHeight + 2;
+  grid.tileWidth = tileWidth;
+  grid.tileHeight = tileHeight;
+  return grid;
 }
 
 void AndSurfaceTiles(const TDib& target, const TDib& tile) {
   const int w = DibWidth(target), h = DibHeight(target);
   const int tw = DibWidth(tile), th = DibHeight(tile);
-  for (const QPoint& at : SurfaceTilePositions(w, h, tw, th)) {
-    const int x0 = at.x(), y0 = at.y();
-    if (x0 >= w || y0 >= h) continue;
-    const int columns = std::min(tw, w - x0), rows = std::min(th, h - y0);
-    for (int r = 0; r < rows; ++r) {
-      const uint8_t* in = DibLine(tile, r);
-      uint8_t* out = DibLine(target, y0 + r) + 3 * x0;
-      for (int b = 0; b < 3 * columns; ++b) out[b] &= in[b];
+  const TTileGrid grid = SurfaceTileGrid(w, h, tw, th);
+  if (grid.columns == 0 || w <= 0) return;
+  // The grid covers the picture and its tiles do not overlap, so every pixel
+  // (x, y) is ANDed once, with tile pixel (x mod tw, y mod th): walk the
+  // picture line by line instead of tile by tile.
+  const std::size_t tileLine = std::size_t(tw) * 3, lineBytes = std::size_t(w) * 3;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* in = DibLine(tile, y % th);
+    uint8_t* out = DibLine(target, y);
+    for (std::size_t x0 = 0; x0 < lineBytes; x0 += tileLine) {
+      const std::size_t n = std::min(tileLine, lineBytes - x0);
+      for (std::size_t b = 0; b < n; ++b) out[x0 + b] &= in[b];
     }
   }
 }

@@ -46,11 +46,18 @@ TTextLayerGeometry TextLayerGeometry(const TSettings& settings);
 // Blue level of a shadow of the given density in percent: 255 is no shadow.
 int ShadowShade(int density);
 
-// Top-left corners at which one surface tile is laid over a layer of
-// width x height, column by column: one row and one column more than needed
-// to cover it.
-std::vector<QPoint> SurfaceTilePositions(int width, int height, int tileWidth, int tileHeight);
-// ANDs a 24-bit tile into a 24-bit picture at every one of those positions.
+// The grid in which one surface tile is laid over a layer of width x height:
+// columns x rows tiles, one row and one column more than needed to cover it,
+// tile (i, j) with its top-left corner at (i * tileWidth, j * tileHeight).
+// Empty for a tile without pixels. Positions are worked out when needed, so
+// a tiny tile over a large layer costs no memory.
+struct TTileGrid {
+  int columns = 0, rows = 0;
+  int tileWidth = 0, tileHeight = 0;
+  QPoint At(int column, int row) const { return QPoint(column * tileWidth, row * tileHeight); }
+};
+TTileGrid SurfaceTileGrid(int width, int height, int tileWidth, int tileHeight);
+// ANDs a 24-bit tile into a 24-bit picture at every position of that grid.
 void AndSurfaceTiles(const TDib& target, const TDib& tile);
 
 // A 24-bit copy of a texture of any depth (colours through its table). An

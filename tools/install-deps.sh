@@ -7,11 +7,16 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libdeflate-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   clang-format desktop-file-utils
   xvfb xauth
   poppler-utils
 )
+# The fuzz targets (make fuzz) need clang and its libFuzzer runtime.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,10 @@
 // The headless command as a user runs it: a separate process, its exit code,
 // its messages and the files it leaves behind.
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -230,6 +235,49 @@ class TestCli : public QObject {
     const QString out = write(QStringLiteral("keep.png"), "old bytes");
     const QString bad = write(QStringLiteral("bad2.json"), R"({"frame": {"style": 9}})");
     QCOMPARE(zintara({QStringLiteral("render"), bad, QStringLiteral("-o"), out}).code, 1);
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("old bytes"));
+  }
+
+  // A texture that is a named pipe without a writer, or a device, is refused
+  // at once instead of waiting or reading without end.
+  void texturesThatAreNoFilesAreRefusedAtOnce_data() {
+    QTest::addColumn<QString>("texture");
+    QTest::addColumn<QString>("reason");
+    const QString fifo = dir.filePath(QStringLiteral("pipe.gif"));
+    ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+    QTest::newRow("pipe") << fifo << QStringLiteral("it is a named pipe, not a file");
+    QTest::newRow("device") << QStringLiteral("/dev/zero") << QStringLiteral("it is a device, not a file");
+  }
+  void texturesThatAreNoFilesAreRefusedAtOnce() {
+    QFETCH(QString, texture);
+    QFETCH(QString, reason);
+    const QString design = write(
+        QStringLiteral("pipe.json"),
+        QStringLiteral(R"({"letters": {"kind": "ownTexture", "texture": "%1"}})").arg(texture).toUtf8());
+    const QString out = dir.filePath(QStringLiteral("never.png"));
+    const Run r = zintara({QStringLiteral("render"), design, QStringLiteral("-o"), out});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(reason), qPrintable(r.err));
+    QVERIFY(!QFile::exists(out));
+  }
+
+  // Under a file-size limit (as "ulimit -f" sets it, SIGXFSZ ignored) the
+  // save fails: the command must say so and leave the old picture whole.
+  void aSaveCutShortFailsAndKeepsTheOldFile() {
+    const QString out = write(QStringLiteral("keep-limit.png"), "old bytes");
+    QProcess p;
+    p.setChildProcessModifier([] {
+      const rlimit limit{3000, 3000};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::signal(SIGXFSZ, SIG_IGN);
+    });
+    p.start(QStringLiteral(ZINTARA_EXE), {QStringLiteral("render"), QStringLiteral("-o"), out});
+    QVERIFY(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("File too large")), qPrintable(err));
     QFile f(out);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("old bytes"));

@@ -2,10 +2,21 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "image/Rastiq.h"
 #include "support/DibTestUtil.h"
@@ -14,11 +25,11 @@ namespace {
 
 QString DataFile(const char* name) { return QStringLiteral(ZINTARA_TEST_DATA "/") + QLatin1String(name); }
 
-QByteArray Encode(const QImage& img, const char* format) {
+QByteArray Encode(const QImage& img, const char* format, int quality = -1) {
   QByteArray bytes;
   QBuffer buf(&bytes);
   buf.open(QIODevice::WriteOnly);
-  img.save(&buf, format);
+  img.save(&buf, format, quality);
   return bytes;
 }
 
@@ -305,4 +316,200 @@ TEST(Halftone, IsAlwaysDrawable) {
   DIBHalftoneDIBXY(big, *src, 60000, 60000);
   TDibOwner b(big);
   EXPECT_TRUE(b);
+}
+
+TEST(OpenDib, OnlyRegularFilesAreReadAndTheReasonIsTold) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath(QStringLiteral("tex-fifo.gif"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString loop = dir.filePath(QStringLiteral("loop.png"));
+  QFile::link(loop, loop);
+  const struct {
+    QString path;
+    const char* reason;
+  } cases[] = {
+      {fifo, "it is a named pipe, not a file"},  // must not wait for a writer
+      {QStringLiteral("/dev/zero"), "it is a device, not a file"},
+      {dir.path(), "it is a folder, not a file"},
+      {loop, "it is a loop of symbolic links (Too many levels of symbolic links)"},
+      {dir.filePath(QStringLiteral("none.gif")), "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    TDib d;
+    QString reason;
+    OpenDib(d, c.path, 0, nullptr, &reason);
+    EXPECT_EQ(d.Bits, nullptr) << c.path.toStdString();
+    EXPECT_EQ(reason.toStdString(), c.reason);
+  }
+}
+
+namespace {
+
+// The conversion OpenDib made before it worked in bands: the whole picture
+// to ARGB32, laid over white, then to 24 bits.
+TDibOwner Reference24(const QByteArray& file) {
+  QBuffer buf;
+  buf.setData(file);
+  buf.open(QIODevice::ReadOnly);
+  const QImage img = QImageReader(&buf).read();
+  QImage rgb = img.convertToFormat(QImage::Format_ARGB32);
+  TDib d;
+  newdib(d, rgb.width(), rgb.height(), 24, nullptr, 0);
+  for (int y = 0; y < rgb.height(); ++y)
+    for (int x = 0; x < rgb.width(); ++x) {
+      QRgb c = rgb.pixel(x, y);
+      if (img.hasAlphaChannel() && qAlpha(c) != 255) {
+        const int a = qAlpha(c);
+        auto mix = [a](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
+        c = qRgb(mix(qRed(c)), mix(qGreen(c)), mix(qBlue(c)));
+      }
+      uint8_t* p = PixelAt(d, x, y);
+      p[0] = uint8_t(qBlue(c)), p[1] = uint8_t(qGreen(c)), p[2] = uint8_t(qRed(c));
+    }
+  return TDibOwner(d);
+}
+
+}  // namespace
+
+// Deep pictures are converted a band of rows at a time; the bytes must be
+// those of converting the whole picture at once, for every decoded format,
+// across band boundaries (a 1200-pixel-wide picture has bands of 873 rows).
+TEST(OpenDib, BandsGiveTheBytesOfAWholeConversion) {
+  std::mt19937 rng(5);
+  const QImage::Format formats[] = {QImage::Format_Grayscale8, QImage::Format_Grayscale16,
+                                    QImage::Format_RGBA64,     QImage::Format_ARGB32,
+                                    QImage::Format_RGB32,      QImage::Format_RGBX64};
+  for (const QImage::Format format : formats) {
+    QImage img(1200, 900, QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+      for (int x = 0; x < img.width(); ++x) line[x] = rng();
+    }
+    // Stored (quality 100): random pixels do not pack anyway.
+    const QByteArray png = Encode(img.convertToFormat(format), "png", 100);
+    TDib d;
+    OpenDibFromMemory(d, png);
+    TDibOwner owner(d);
+    ASSERT_TRUE(owner) << format;
+    EXPECT_TRUE(SamePixels(d, *Reference24(png))) << format;
+  }
+}
+
+// GIF colours are re-indexed in the order they first appear, which is what
+// the colour tables of saved designs' textures were built with.
+TEST(OpenDib, GifColoursAreIndexedInTheOrderTheyAppear) {
+  const QDir textures(QStringLiteral(ZINTARA_TEST_DATA "/../../surface/textures"));
+  const QStringList names = textures.entryList({QStringLiteral("tex*.gif")});
+  ASSERT_FALSE(names.isEmpty());
+  for (const QString& name : names) {
+    QFile f(textures.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray gif = f.readAll();
+    TDib d;
+    OpenDibFromMemory(d, gif);
+    TDibOwner owner(d);
+    ASSERT_TRUE(owner) << name.toStdString();
+    ASSERT_EQ(DibBitCount(d), 8) << name.toStdString();
+    const TDibOwner deep = Reference24(gif);
+    std::vector<QRgb> order;
+    bool same = true;
+    for (int y = 0; y < DibHeight(d) && same; ++y)
+      for (int x = 0; x < DibWidth(d) && same; ++x) {
+        const uint8_t* p = PixelAt(*deep, x, y);
+        const QRgb c = qRgb(p[2], p[1], p[0]);
+        auto at = std::find(order.begin(), order.end(), c);
+        if (at == order.end()) at = order.insert(order.end(), c);
+        const int index = int(at - order.begin());
+        const TRgbQuad q = DibColors(d)[index];
+        same = DibLine(d, y)[x] == index && qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue) == c;
+      }
+    EXPECT_TRUE(same) << name.toStdString();
+  }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__has_feature)
+#define ZINTARA_NO_ASAN 1
+#elif defined(__has_feature)
+#if !__has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
+#define ZINTARA_NO_ASAN 1
+#endif
+#endif
+
+namespace {
+
+// Virtual memory of this process in bytes, from /proc.
+std::size_t VirtualBytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  status.open(QIODevice::ReadOnly);
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmSize:"))
+      return std::size_t(line.mid(7).trimmed().split(' ').front().toULongLong()) << 10;
+  return 0;
+}
+
+// In a child process: opens the picture with at most extra bytes of address
+// space to spare and exits 0 if it opened.
+void OpenWithLittleMemory(const QString& path, std::size_t extra) {
+  const rlim_t cap = rlim_t(VirtualBytes() + extra);
+  const rlimit limit{cap, cap};
+  ::setrlimit(RLIMIT_AS, &limit);
+  TDib d;
+  QString reason;
+  OpenDib(d, path, 0, nullptr, &reason);
+  std::fprintf(stderr, "%s\n", qPrintable(reason));
+  std::exit(d.Bits ? 0 : 1);
+}
+
+}  // namespace
+
+// An 8000 x 8000 grey PNG is a few hundred kilobytes; decoded it is 64 MB of
+// grey and 192 MB as the 24-bit picture. Opening it must not also hold it in
+// 32 bits (256 MB more): it has to open within 400 MB.
+TEST(OpenDib, DeepPicturesOpenWithoutAWhole32BitCopy) {
+#ifndef ZINTARA_NO_ASAN
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("grey.png"));
+  {
+    QImage grey(8000, 8000, QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y) std::memset(grey.scanLine(y), y & 0xff, size_t(grey.width()));
+    ASSERT_TRUE(grey.save(path, "png", 80));
+  }
+  EXPECT_EXIT(OpenWithLittleMemory(path, std::size_t(400) << 20), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+namespace {
+
+// In a child process: opens the file with 3 GB of address space and exits 0
+// if OpenDib came back, whatever it returned.
+void OpenWithThreeGigabytes(const QString& path) {
+  const rlimit limit{rlim_t(3) << 30, rlim_t(3) << 30};
+  ::setrlimit(RLIMIT_AS, &limit);
+  TDib d;
+  QString reason;
+  OpenDib(d, path, 0, nullptr, &reason);
+  std::fprintf(stderr, "%s\n", qPrintable(reason));
+  std::exit(d.Bits ? 2 : 0);
+}
+
+}  // namespace
+
+// Found by fuzzing: a 325-byte ICNS file whose table of contents makes Qt's
+// reader ask for 4 GB. Where that memory is not to be had, Qt throws; the
+// program used to die of it.
+TEST(OpenDib, AReaderThatRunsOutOfMemoryIsAFailure) {
+  const QString path = DataFile("icns-claims-4gb.icns");
+#ifndef ZINTARA_NO_ASAN
+  TDib d;
+  QString reason;
+  OpenDib(d, path, 0, nullptr, &reason);
+  EXPECT_EQ(d.Bits, nullptr);
+  deldib(d);
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(OpenWithThreeGigabytes(path), ::testing::ExitedWithCode(0), "not enough memory");
+#endif
 }

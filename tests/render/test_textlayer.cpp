@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <QFontDatabase>
 
 #include <QImage>
@@ -249,17 +251,60 @@ TEST(TextLayer, ShadowShade) {
 
 // ---- surface ---------------------------------------------------------------
 
-TEST(TextLayer, TilePositions) {
-  std::vector<QPoint> expected;
-  for (int x : {0, 256, 512})
-    for (int y : {0, 256}) expected.emplace_back(x, y);
-  EXPECT_EQ(SurfaceTilePositions(450, 150, 256, 256), expected);
+TEST(TextLayer, TileGrid) {
+  const TTileGrid grid = SurfaceTileGrid(450, 150, 256, 256);
+  EXPECT_EQ(grid.columns, 3);
+  EXPECT_EQ(grid.rows, 2);
+  EXPECT_EQ(grid.At(2, 1), QPoint(512, 256));
 
   // A colour tile of the layer's size: nine positions, only the first inside.
-  const std::vector<QPoint> colour = SurfaceTilePositions(450, 150, 450, 150);
-  ASSERT_EQ(colour.size(), 9u);
-  EXPECT_EQ(colour.front(), QPoint(0, 0));
-  EXPECT_EQ(colour.back(), QPoint(900, 300));
+  const TTileGrid colour = SurfaceTileGrid(450, 150, 450, 150);
+  EXPECT_EQ(colour.columns * colour.rows, 9);
+  EXPECT_EQ(colour.At(colour.columns - 1, colour.rows - 1), QPoint(900, 300));
+
+  // A one-pixel tile over the widest picture: ten thousand columns, no list.
+  const TTileGrid tiny = SurfaceTileGrid(9999, 9999, 1, 1);
+  EXPECT_EQ(tiny.columns, 10001);
+  EXPECT_EQ(SurfaceTileGrid(450, 150, 0, 5).columns, 0);
+}
+
+namespace {
+
+// The tiling as first written: every tile position in a list, each tile
+// ANDed in clipped to the picture.
+void ReferenceAndTiles(const TDib& target, const TDib& tile) {
+  const int w = DibWidth(target), h = DibHeight(target);
+  const int tw = DibWidth(tile), th = DibHeight(tile);
+  std::vector<QPoint> positions;
+  for (int i = 0; i <= w / tw + 1; ++i)
+    for (int j = 0; j <= h / th + 1; ++j) positions.emplace_back(i * tw, j * th);
+  for (const QPoint& at : positions) {
+    const int x0 = at.x(), y0 = at.y();
+    if (x0 >= w || y0 >= h) continue;
+    const int columns = std::min(tw, w - x0), rows = std::min(th, h - y0);
+    for (int r = 0; r < rows; ++r) {
+      const uint8_t* in = DibLine(tile, r);
+      uint8_t* out = DibLine(target, y0 + r) + 3 * x0;
+      for (int b = 0; b < 3 * columns; ++b) out[b] &= in[b];
+    }
+  }
+}
+
+}  // namespace
+
+TEST(TextLayer, TilingMatchesTheTileListOnRandomSizes) {
+  std::mt19937 rng(11);
+  for (int trial = 0; trial < 60; ++trial) {
+    const int w = 1 + int(rng() % 300), h = 1 + int(rng() % 120);
+    const int tw = 1 + int(rng() % (trial % 3 == 0 ? 7 : 400)),
+              th = 1 + int(rng() % (trial % 3 == 0 ? 5 : 200));
+    const TDibOwner tile = RandomDib24(tw, th, rng());
+    TDibOwner fast = RandomDib24(w, h, unsigned(trial));
+    TDibOwner slow = RandomDib24(w, h, unsigned(trial));
+    AndSurfaceTiles(*fast, *tile);
+    ReferenceAndTiles(*slow, *tile);
+    ASSERT_TRUE(SamePixels(*fast, *slow)) << w << "x" << h << " tile " << tw << "x" << th;
+  }
 }
 
 TEST(TextLayer, TilesAreAndedFromTheTopLeftAndClipped) {
