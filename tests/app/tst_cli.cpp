@@ -231,6 +231,22 @@ class TestCli : public QObject {
     QCOMPARE(r.code, 2);
   }
 
+  // The output is never a device, a pipe, or the design being read.
+  void unsafeOutputsAreRefused() {
+    const QString design = write(QStringLiteral("design.png"), R"({"shadow": {"enabled": true}})");
+    Run r = zintara({QStringLiteral("render"), design, QStringLiteral("-o"), design});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("design.png")), qPrintable(r.err));
+    QFile f(design);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray(R"({"shadow": {"enabled": true}})"));
+    const QString link = dir.filePath(QStringLiteral("null.png"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), link));
+    r = zintara({QStringLiteral("render"), QStringLiteral("-o"), link});
+    QCOMPARE(r.code, 1);
+    QVERIFY(QFileInfo(link).isSymLink());
+  }
+
   void failedRenderLeavesAnExistingFileUntouched() {
     const QString out = write(QStringLiteral("keep.png"), "old bytes");
     const QString bad = write(QStringLiteral("bad2.json"), R"({"frame": {"style": 9}})");

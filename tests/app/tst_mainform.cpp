@@ -2,6 +2,7 @@
 // real mouse and key events, the passes of the render driver counted.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -554,6 +555,30 @@ class TestMainForm : public QObject {
     script.openFile = dir.filePath(QStringLiteral("mine.json"));
     QTest::keySequence(&again, QKeySequence::Open);
     QCOMPARE(again.ReadDesign(), saved);
+  }
+
+  // Every shipped example, opened in the window, shows exactly the picture
+  // the command line writes for it.
+  void examplesShowWhatTheCommandLineWrites_data() {
+    QTest::addColumn<QString>("example");
+    const QDir examples(QStringLiteral(ZINTARA_TEST_DATA "/../../examples"));
+    for (const QString& name : examples.entryList({QStringLiteral("*.json")}, QDir::Files))
+      QTest::newRow(qPrintable(name)) << examples.filePath(name);
+  }
+  void examplesShowWhatTheCommandLineWrites() {
+    QFETCH(QString, example);
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("cli.png"));
+    QProcess cli;
+    cli.start(QStringLiteral(ZINTARA_EXE), {QStringLiteral("render"), example, QStringLiteral("-o"), png});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 0);
+    TMainForm& f = Shown();
+    f.LoadGallery(QFileInfo(QStringLiteral(ZINTARA_EXE)).absolutePath());  // the program's own gallery
+    QVERIFY(f.OpenDesignFile(example));
+    QCOMPARE(DibToQImage(f.ResultDib()).convertToFormat(QImage::Format_RGB32),
+             QImage(png).convertToFormat(QImage::Format_RGB32));
+    QVERIFY(CanvasShows(W<TWorkArea>("PaintBox1")->Canvas(), f.ResultDib()));
   }
 
   void badDesignFileIsReportedAndChangesNothing() {
