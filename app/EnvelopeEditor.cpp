@@ -99,6 +99,9 @@ void TEnvelopeEditor::MouseMove(int x, int y) {
 
 void TEnvelopeEditor::MouseDown(int x, int y) {
   if (!hooks_.deformPageActive() || dragging_) return;
+  // What lies under the pointer is tested again at the press itself: a pen
+  // or a touch screen may press where no hover went before.
+  MouseMove(x, y);
   StartDrag(x, y);
 }
 

@@ -331,6 +331,31 @@ class TestEnvelope : public QObject {
     QVERIFY(W<QTimer>("Timer1")->isActive());
   }
 
+  // Pictures of the Deform page for looking at: each mode, a drag under way.
+  void screenshotsOfTheModes() {
+    const QString dir = qEnvironmentVariable("ZINTARA_SCREENSHOTS");
+    if (dir.isEmpty()) QSKIP("set ZINTARA_SCREENSHOTS to a folder");
+    auto shot = [&](const char* name) {
+      form->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + ".png");
+    };
+    OnDeformPage();
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(225, 50));
+    QTest::mouseMove(area, QPoint(300, 90));
+    shot("deform-move-turning");
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(300, 90));
+    shot("deform-move-turned");
+    W<QRadioButton>("EdPointsCheck")->click();
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(428, 190));
+    QTest::mouseMove(area, QPoint(400, 160));
+    shot("deform-edit-dragging");
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(400, 160));
+    W<QRadioButton>("DrawFace")->click();
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(30, 40));
+    for (int x = 30; x < 420; x += 15) QTest::mouseMove(area, QPoint(x, 40 - (x / 15 % 4) * 5));
+    shot("deform-draw-stroke");
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(420, 40));
+  }
+
   void galleriesAnswerTheKeyboard() {
     OnDeformPage();
     auto* g = W<TGalleryBox>("VFormPaint");
