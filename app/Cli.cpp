@@ -205,7 +205,9 @@ int RunRender(const QStringList& args) {
            "folder; textured surfaces show blank pictures"
         << Qt::endl;
   // Without any, the gallery still has its two blank entries.
-  TTextureSet textures(LoadTextureGallery(textureDir.isEmpty() ? ProgramDir() : textureDir));
+  // Only the entries the design shows are decoded.
+  TTextureSet textures =
+      TTextureSet::FromFiles(TextureGalleryFiles(textureDir.isEmpty() ? ProgramDir() : textureDir));
   if (!LoadDesignTextures(design, textures, &error)) return Fail(error);
 
   // Never over a device, a pipe, or one of the files this render reads.

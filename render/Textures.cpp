@@ -1,11 +1,37 @@
 #include "render/Textures.h"
 
+#include <algorithm>
+
+#include "surface/Gallery.h"
+
 TTextureSet::TTextureSet(std::vector<TDibOwner> gallery)
-    : gallery_(std::make_shared<const std::vector<TDibOwner>>(std::move(gallery))) {}
+    : gallery_(std::make_shared<std::vector<TEntry>>(gallery.size())) {
+  for (size_t i = 0; i < gallery.size(); ++i) (*gallery_)[i].picture = std::move(gallery[i]);
+}
+
+TTextureSet TTextureSet::FromFiles(const QStringList& files) {
+  TTextureSet set;
+  const size_t count = std::max<size_t>(size_t(files.size()), kMinimumGalleryEntries);
+  set.gallery_ = std::make_shared<std::vector<TEntry>>(count);
+  for (size_t i = 0; i < count; ++i) {
+    if (i < size_t(files.size()))
+      (*set.gallery_)[i].file = files[qsizetype(i)];
+    else
+      (*set.gallery_)[i].picture.reset(BlankGalleryEntry());
+  }
+  return set;
+}
 
 TDib TTextureSet::GalleryEntry(int i) const {
   if (i < 0 || i >= GalleryCount()) return TDib{};
-  return (*gallery_)[size_t(i)].get();
+  TEntry& e = (*gallery_)[size_t(i)];
+  std::call_once(e.decoded, [&e] {
+    if (e.file.isEmpty()) return;
+    TDib picture;
+    OpenDib(picture, e.file);
+    e.picture.reset(picture);
+  });
+  return e.picture.get();
 }
 
 void TTextureSet::AddPicture(const QString& path, TDibOwner picture) {
@@ -29,7 +55,7 @@ bool TTextureSet::SurfaceTexture(const TSurfaceSettings& surface, TSurfaceRole r
   int index = surface.galleryIndex;
   if (index < 0) {
     // No gallery at all: the pass falls back as for an unreadable texture.
-    out = count > 0 ? (*gallery_)[role == TSurfaceRole::Letters ? 0 : size_t(count - 1)].get() : TDib{};
+    out = GalleryEntry(role == TSurfaceRole::Letters ? 0 : count - 1);
     return true;
   }
   if (index >= count) {
@@ -41,6 +67,6 @@ bool TTextureSet::SurfaceTexture(const TSurfaceSettings& surface, TSurfaceRole r
               .arg(count - 1);
     return false;
   }
-  out = (*gallery_)[size_t(index)].get();
+  out = GalleryEntry(index);
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <QString>
@@ -19,10 +20,16 @@ enum class TSurfaceRole { Letters, Background };
 class TTextureSet {
  public:
   TTextureSet() = default;
+  // A gallery of pictures already decoded.
   explicit TTextureSet(std::vector<TDibOwner> gallery);
+  // A gallery of files (TextureGalleryFiles), each decoded the first time it
+  // is asked for, so a render reads only the entries its design shows. Padded
+  // with blank entries to the gallery's least size.
+  static TTextureSet FromFiles(const QStringList& files);
 
   int GalleryCount() const { return gallery_ ? int(gallery_->size()) : 0; }
-  // Entry i, or an empty record outside the gallery.
+  // Entry i, or an empty record outside the gallery (or for a file that did
+  // not decode after all).
   TDib GalleryEntry(int i) const;
 
   // Keeps a picture loaded from path (an own texture); replaces one kept
@@ -39,6 +46,12 @@ class TTextureSet {
                       QString* error = nullptr) const;
 
  private:
-  std::shared_ptr<const std::vector<TDibOwner>> gallery_;
+  struct TEntry {
+    QString file;  // decoded on first use; empty for a picture given whole
+    std::once_flag decoded;
+    TDibOwner picture;
+  };
+  // Entries are decoded at most once, whichever thread asks first.
+  std::shared_ptr<std::vector<TEntry>> gallery_;
   std::map<QString, std::shared_ptr<const TDibOwner>> pictures_;
 };

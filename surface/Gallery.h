@@ -29,6 +29,15 @@ QString TextureDir();
 // texture that silently went missing for its spelling would look like a fault.
 std::vector<TDibOwner> LoadTextureGallery(const QString& dir, const std::function<void()>& betweenFiles = {});
 
+// The gallery's files in the order LoadTextureGallery reads them, found
+// without decoding any pixels: a regular "tex*.gif" counts when a picture
+// reader accepts its header. A render then decodes only what it shows.
+QStringList TextureGalleryFiles(const QString& dir);
+// The number of entries a gallery has at least (blank ones pad it).
+inline constexpr std::size_t kMinimumGalleryEntries = 2;
+// A blank (black) 256 x 256 24-bit picture, the padding of a short gallery.
+TDib BlankGalleryEntry();
+
 // A copy of a gallery entry, or a 10 x 10 24-bit picture when the copy fails
 // (Bits stays nullptr only if even that cannot be made).
 TDib TextureCopy(const TDib& entry);

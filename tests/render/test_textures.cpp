@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "render/Textures.h"
 #include "support/DibTestUtil.h"
+#include "surface/Gallery.h"
 
 namespace {
 
@@ -57,4 +61,37 @@ TEST(TextureSet, MissingReferencesFailWithAMessage) {
   // No gallery at all: the start texture is an empty record, for the pass's fallback.
   EXPECT_TRUE(TTextureSet().SurfaceTexture(Surface(), TSurfaceRole::Background, out));
   EXPECT_EQ(out.Bits, nullptr);
+}
+
+// A gallery of files decodes an entry only when asked, and gives the same
+// pictures, in the same order, as the gallery read whole.
+TEST(TextureSet, FileGalleryDecodesOnDemandTheSamePictures) {
+  const QString dir = QStringLiteral(ZINTARA_TEST_DATA "/../../surface/textures");
+  const QStringList files = TextureGalleryFiles(dir);
+  std::vector<TDibOwner> whole = LoadTextureGallery(dir);
+  ASSERT_EQ(size_t(files.size()), whole.size());
+  const TTextureSet lazy = TTextureSet::FromFiles(files);
+  ASSERT_EQ(lazy.GalleryCount(), int(whole.size()));
+  for (int i = 0; i < lazy.GalleryCount(); ++i)
+    EXPECT_TRUE(SamePixels(lazy.GalleryEntry(i), *whole[size_t(i)])) << i;
+  // A copy shares the decoded pictures.
+  const TTextureSet copy = lazy;
+  EXPECT_EQ(copy.GalleryEntry(3).Bits, lazy.GalleryEntry(3).Bits);
+
+  // Too few files: blank entries pad it; a file that cannot be read at all is
+  // no entry; one that goes bad after it was listed is an empty record.
+  QTemporaryDir tmp;
+  ASSERT_TRUE(
+      QFile::copy(QStringLiteral(ZINTARA_TEST_DATA "/tiny.gif"), tmp.filePath(QStringLiteral("tex1.gif"))));
+  QFile junk(tmp.filePath(QStringLiteral("tex2.gif")));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("not a picture");
+  junk.close();
+  const QStringList few = TextureGalleryFiles(tmp.path());
+  ASSERT_EQ(few.size(), 1);
+  const TTextureSet padded = TTextureSet::FromFiles(few);
+  ASSERT_EQ(padded.GalleryCount(), 2);
+  EXPECT_EQ(DibWidth(padded.GalleryEntry(1)), 256);
+  ASSERT_TRUE(QFile::remove(few[0]));
+  EXPECT_EQ(padded.GalleryEntry(0).Bits, nullptr);
 }
