@@ -154,6 +154,25 @@ class TestMainForm : public QObject {
       QVERIFY2(!W<QWidget>(name)->accessibleName().isEmpty(), name);
   }
 
+  // Every control can be reached with Tab and is found by a name.
+  void everyControlIsReachableByKeyboardAndNamed() {
+    Shown();
+    QStringList missing;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+      const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                           qobject_cast<QComboBox*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                           qobject_cast<TGalleryBox*>(w) || qobject_cast<TWorkArea*>(w);
+      if (!control || w->objectName().startsWith(QLatin1String("qt_")) || !w->parentWidget() ||
+          w->parentWidget()->objectName().startsWith(QLatin1String("qt_")))
+        continue;  // Qt's own parts (tab bar scrollers, spin box line edits)
+      const bool named = !w->objectName().isEmpty() || !w->accessibleName().isEmpty();
+      if (!(w->focusPolicy() & Qt::TabFocus) || !named)
+        missing << QStringLiteral("%1 (%2)").arg(w->objectName(),
+                                                 QLatin1String(w->metaObject()->className()));
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+  }
+
   // The first paint runs the first pass, and the work area shows exactly the
   // picture the headless renderer makes of the same design.
   void firstPaintRendersTheDesignOnce() {
