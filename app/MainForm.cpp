@@ -46,6 +46,7 @@
 #include "app/ResizeForm.h"
 #include "app/ResultPage.h"
 #include "app/SurfaceFrame.h"
+#include "app/UiHelpers.h"
 #include "app/Version.h"
 #include "app/WorkArea.h"
 #include "deform/Presets.h"
@@ -64,17 +65,6 @@ const char* const kQuitText = "Hereby you quit the program! All data not saved w
 const char* const kNewTitle = "File|New";
 const char* const kNewText = "All not saved data will be lost!";
 const char* const kDesignFilter = "Zintara designs (*.json);;All files (*)";
-
-// The wait cursor for as long as the object lives, whatever path ends it.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
-TColor FromQColor(const QColor& c) { return MakeColor(c.red(), c.green(), c.blue()); }
 
 // A white picture of the given size, or an empty owner when memory is short.
 TDibOwner WhitePicture(int width, int height) {
@@ -1081,8 +1071,7 @@ void TMainForm::LoadGallery(const QString& dir) {
 }
 
 void TMainForm::ChooseColour(TColorShape* shape, bool renderIfOn) {
-  const TRgb rgb = SplitColor(lastDialogColour_);
-  const auto chosen = dialogs_.chooseColour(this, QColor(rgb.red, rgb.green, rgb.blue));
+  const auto chosen = dialogs_.chooseColour(this, ToQColor(lastDialogColour_));
   if (!chosen) return;
   lastDialogColour_ = FromQColor(*chosen);
   shape->SetColour(lastDialogColour_);

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "app/PrintPage.h"
+#include "app/UiHelpers.h"
 #include "app/WindowPlacement.h"
 #include "image/DrawDib.h"
 
@@ -42,15 +43,6 @@ class TPaintBox : public QWidget {
 
  private:
   std::function<void(QPainter&)> paint_;
-};
-
-// The wait cursor for one piece of long work.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
 QSize PictureSize(const TDib& dib) { return dib.Bits ? QSize(DibWidth(dib), DibHeight(dib)) : QSize(); }

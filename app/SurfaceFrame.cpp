@@ -12,6 +12,7 @@
 #include "app/Dialogs.h"
 #include "app/DibView.h"
 #include "app/GalleryBox.h"
+#include "app/UiHelpers.h"
 #include "image/DrawDib.h"
 #include "image/Rastiq.h"
 #include "model/Names.h"
@@ -20,13 +21,6 @@
 namespace {
 
 constexpr int kTextureCell = 32;  // gallery cells, on a pitch of 33
-
-QColor ToQColor(TColor c) {
-  const TRgb rgb = SplitColor(c);
-  return QColor(rgb.red, rgb.green, rgb.blue);
-}
-
-TColor FromQColor(const QColor& c) { return MakeColor(c.red(), c.green(), c.blue()); }
 
 QScrollArea* ScrollBox(QWidget* content, const char* name, QWidget* parent) {
   auto* area = new QScrollArea(parent);
@@ -225,8 +219,7 @@ void TSurfaceFrame::ColorCheckClick() {
 
 void TSurfaceFrame::ColorBtnClick() {
   if (!dialogs_) return;
-  const TRgb rgb = SplitColor(dialogColour_);
-  const auto chosen = dialogs_->chooseColour(this, QColor(rgb.red, rgb.green, rgb.blue));
+  const auto chosen = dialogs_->chooseColour(this, ToQColor(dialogColour_));
   if (!chosen) return;
   dialogColour_ = FromQColor(*chosen);
   colorShape_->SetColour(dialogColour_);
