@@ -27,6 +27,7 @@
 #include "app/WorkArea.h"
 #include "designfile/DesignFile.h"
 #include "image/DibImage.h"
+#include "image/Rastiq.h"
 #include "render/RenderDesign.h"
 #include "surface/Gallery.h"
 
@@ -530,6 +531,24 @@ class TestMainForm : public QObject {
     QCOMPARE(seen, 1);
     QCOMPARE(f.PassCount(), passes);
     QCOMPARE(f.ReadDesign(), DefaultDesign());
+  }
+
+  // A size whose picture cannot be made is told and changes nothing.
+  void resizeWithoutMemoryKeepsThePicture() {
+    TMainForm& f = Shown();
+    script.exec = [](QDialog& d) {
+      Find<QSpinBox>(&d, "BreitEdit")->setValue(9000);
+      return int(QDialog::Accepted);
+    };
+    const int passes = f.PassCount();
+    OverrideDibAllocationLimit(1 << 20);
+    W<QToolButton>("OpenBtn")->click();
+    OverrideDibAllocationLimit(0);
+    QCOMPARE(script.told.size(), 1);
+    QVERIFY2(script.told[0].contains(QStringLiteral("9000 x 4000")), qPrintable(script.told[0]));
+    QCOMPARE(f.ReadDesign(), DefaultDesign());
+    QCOMPARE(DibWidth(f.ResultDib()), 450);
+    QCOMPARE(f.PassCount(), passes);
   }
 
   void closingAsksFirst() {
