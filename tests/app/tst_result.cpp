@@ -195,6 +195,29 @@ class TestResult : public QObject {
     QCOMPARE(Rgb(QGuiApplication::clipboard()->image()), Picture());
   }
 
+  // A picture of the result page for looking at: a picture larger than the view.
+  void screenshotOfTheResultPage() {
+    const QString dir = qEnvironmentVariable("ZINTARA_SCREENSHOTS");
+    if (dir.isEmpty()) QSKIP("set ZINTARA_SCREENSHOTS to a folder");
+    TMainForm& f = Shown();
+    TDesign d = f.ReadDesign();
+    ResizeDesign(d, 1200, 520);
+    d.settings.text.lines = {QStringLiteral("Save"), QStringLiteral("and print")};
+    d.settings.text.align = TAlign::Centred;
+    d.settings.bevel.on = true;
+    d.settings.shadow.on = true;
+    d.settings.shadow.softness = 8;
+    d.settings.frame.style = TFrameStyle::Raised;
+    f.WriteDesign(d);
+    ShowResultPage();
+    QTest::qWait(50);
+    auto* box = W<TDibView>("ErgPaintBox");
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(400, 300));
+    QTest::mouseMove(box, QPoint(250, 200));
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(250, 200));
+    f.grab().save(dir + QStringLiteral("/result-page.png"));
+  }
+
   // Each finished action is one step; undo and redo give back the exact
   // earlier pictures.
   void undoAndRedoStepThroughEveryAction() {
