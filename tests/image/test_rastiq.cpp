@@ -449,7 +449,7 @@ std::size_t VirtualBytes() {
 
 // In a child process: opens the picture with at most extra bytes of address
 // space to spare and exits 0 if it opened.
-void OpenWithLittleMemory(const QString& path, std::size_t extra) {
+[[maybe_unused]] void OpenWithLittleMemory(const QString& path, std::size_t extra) {
   const rlim_t cap = rlim_t(VirtualBytes() + extra);
   const rlimit limit{cap, cap};
   ::setrlimit(RLIMIT_AS, &limit);
@@ -485,7 +485,7 @@ namespace {
 
 // In a child process: opens the file with 3 GB of address space and exits 0
 // if OpenDib came back, whatever it returned.
-void OpenWithThreeGigabytes(const QString& path) {
+[[maybe_unused]] void OpenWithThreeGigabytes(const QString& path) {
   const rlimit limit{rlim_t(3) << 30, rlim_t(3) << 30};
   ::setrlimit(RLIMIT_AS, &limit);
   TDib d;
