@@ -270,8 +270,7 @@ void RenderText(const TSettings& settings, TPictures& pictures) {
   if (settings.bevel.on) {
     CopyPixels(*letters, *pictures.TextDib);
     CopyPixels(*shape, *pictures.MaskDib);
-    for (const TBevelParams& params : BevelPassParams(settings))
-      BevelPass(*pictures.TextDib, *pictures.MaskDib, *pictures.BkTextureDib, params);
+    BevelPasses(*pictures.TextDib, *pictures.MaskDib, *pictures.BkTextureDib, BevelPassParams(settings));
     std::swap(letters, pictures.TextDib);
   }
 

@@ -1,0 +1,150 @@
+#include "image/Parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxThreads = 256;
+
+// The machine's count, or ZINTARA_THREADS when it holds a positive number.
+int ConfiguredThreads() {
+  static const int threads = [] {
+    if (const char* value = std::getenv("ZINTARA_THREADS")) {
+      char* end = nullptr;
+      const long n = std::strtol(value, &end, 10);
+      if (end != value && *end == '\0' && n >= 1) return int(std::min<long>(n, kMaxThreads));
+    }
+    return int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kMaxThreads));
+  }();
+  return threads;
+}
+
+std::atomic<int> overrideThreads{0};
+
+// Set on pool threads, and on a calling thread while it works along, so that
+// a loop started from inside a task runs where it is.
+thread_local bool insideLoop = false;
+
+// One loop in progress: tasks are claimed by index.
+struct TJob {
+  const std::function<void(int)>* task;
+  int count;
+  std::atomic<int> next{0};
+
+  void Work() {
+    for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) (*task)(i);
+  }
+};
+
+class TPool {
+ public:
+  explicit TPool(int workers) {
+    threads_.reserve(size_t(workers));
+    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { WorkerLoop(); });
+  }
+
+  ~TPool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  TPool(const TPool&) = delete;
+  TPool& operator=(const TPool&) = delete;
+
+  // False when another thread's loop holds the pool.
+  bool TryRun(int count, const std::function<void(int)>& task) {
+    std::unique_lock<std::mutex> caller(callMutex_, std::try_to_lock);
+    if (!caller.owns_lock()) return false;
+    TJob job{&task, count};
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = &job;
+      ++generation_;
+    }
+    wake_.notify_all();
+    insideLoop = true;
+    try {
+      job.Work();
+    } catch (...) {
+      job.next.store(count);  // no further tasks start
+      Finish();
+      throw;
+    }
+    Finish();
+    return true;
+  }
+
+ private:
+  // Every index is claimed; waits for the workers still running theirs. A
+  // worker that wakes after this sees no job and sleeps again.
+  void Finish() {
+    insideLoop = false;
+    std::unique_lock<std::mutex> lock(mutex_);
+    job_ = nullptr;
+    done_.wait(lock, [this] { return busy_ == 0; });
+  }
+
+  void WorkerLoop() {
+    insideLoop = true;
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || (job_ && generation_ != seen); });
+      if (stop_) return;
+      seen = generation_;
+      TJob* job = job_;
+      ++busy_;
+      lock.unlock();
+      job->Work();
+      lock.lock();
+      if (--busy_ == 0) done_.notify_all();
+    }
+  }
+
+  std::mutex callMutex_;  // one loop at a time
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  TJob* job_ = nullptr;
+  uint64_t generation_ = 0;
+  int busy_ = 0;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+TPool& Pool() {
+  static TPool pool(ConfiguredThreads() - 1);
+  return pool;
+}
+
+}  // namespace
+
+int ParallelThreads() {
+  const int fixed = overrideThreads.load(std::memory_order_relaxed);
+  return fixed > 0 ? fixed : ConfiguredThreads();
+}
+
+void OverrideParallelThreads(int threads) {
+  overrideThreads.store(std::clamp(threads, 0, kMaxThreads), std::memory_order_relaxed);
+}
+
+void ParallelFor(int count, const std::function<void(int)>& task) {
+  if (count <= 0) return;
+  if (count > 1 && !insideLoop && ConfiguredThreads() > 1 && Pool().TryRun(count, task)) return;
+  for (int i = 0; i < count; ++i) task(i);
+}
+
+void ParallelRanges(int64_t n, int64_t minPart, const std::function<void(int64_t, int64_t)>& task) {
+  if (n <= 0) return;
+  const int64_t parts = std::clamp<int64_t>(n / std::max<int64_t>(minPart, 1), 1, ParallelThreads());
+  ParallelFor(int(parts), [&](int i) { task(n * i / parts, n * (i + 1) / parts); });
+}

@@ -1,0 +1,28 @@
+// Splitting picture loops over the machine's cores.
+//
+// One pool of worker threads, made on first use and sized to the machine;
+// the calling thread works along. Work is split into parts that write
+// disjoint pixels, so every split gives the same bytes as one thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+// How many parts a loop is split into: the machine's cores, or the value of
+// the environment variable ZINTARA_THREADS (read once; 1 runs everything on
+// the calling thread).
+int ParallelThreads();
+
+// Fixes the number of parts (tests compare splits); 0 restores the
+// machine's own count.
+void OverrideParallelThreads(int threads);
+
+// Runs task(i) for i = 0 .. count - 1 and returns when all have finished.
+// Tasks run on the pool and on the calling thread; a call made from inside a
+// task, or while another thread's loop holds the pool, runs its tasks on the
+// calling thread one after another.
+void ParallelFor(int count, const std::function<void(int)>& task);
+
+// Splits 0 .. n - 1 into at most ParallelThreads() stretches of at least
+// minPart each and runs task(begin, end) for each, as ParallelFor does.
+void ParallelRanges(int64_t n, int64_t minPart, const std::function<void(int64_t begin, int64_t end)>& task);
