@@ -1,9 +1,10 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
+BUILD_TSAN ?= build-tsan
 CMAKE_ARGS ?=
 
-.PHONY: run test test-asan deps build format format-check clean bench
+.PHONY: run test test-asan test-tsan deps build format format-check clean bench
 
 deps:
 	@tools/install-deps.sh
@@ -35,6 +36,15 @@ test-asan: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j2
 
+# The same suite under the thread sanitizer: the pictures' loops run on the
+# worker pool, so every test of a pass checks the workers for races.
+test-tsan: deps
+	cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINTARA_TSAN=ON -DZINTARA_BENCH=OFF
+	cmake --build $(BUILD_TSAN)
+	cd $(BUILD_TSAN) && QT_QPA_PLATFORM=offscreen \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tools/tsan.supp" \
+	  ctest --output-on-failure -j2
+
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/zintara_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
@@ -47,4 +57,4 @@ format-check:
 	@clang-format --dry-run --Werror $(SOURCES)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN)
