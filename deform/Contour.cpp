@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "image/Parallel.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -87,22 +89,25 @@ void DisorbShiftRows(const TDib& bitmap, const std::vector<int>& offsets) {
   const int h = DibHeight(bitmap);
   if (offsets.size() < size_t(h)) return;
   const size_t rowBytes = size_t(w) * 3;
-  for (int y = 0; y < h; ++y) {
-    const int e = offsets[size_t(y)];
-    if (e == 0) continue;
-    uint8_t* row = DibLine(bitmap, y);
-    if (e >= w || e <= -w) {
-      std::memset(row, 255, rowBytes);
-    } else if (e > 0) {
-      const size_t moved = size_t(e) * 3;
-      std::memmove(row + moved, row, rowBytes - moved);
-      std::memset(row, 255, moved);
-    } else {
-      const size_t moved = size_t(-e) * 3;
-      std::memmove(row, row + moved, rowBytes - moved);
-      std::memset(row + rowBytes - moved, 255, moved);
+  // Every row moves within itself, so stretches of rows move side by side.
+  ParallelRanges(h, 64, [&](int64_t first, int64_t end) {
+    for (int y = int(first); y < int(end); ++y) {
+      const int e = offsets[size_t(y)];
+      if (e == 0) continue;
+      uint8_t* row = DibLine(bitmap, y);
+      if (e >= w || e <= -w) {
+        std::memset(row, 255, rowBytes);
+      } else if (e > 0) {
+        const size_t moved = size_t(e) * 3;
+        std::memmove(row + moved, row, rowBytes - moved);
+        std::memset(row, 255, moved);
+      } else {
+        const size_t moved = size_t(-e) * 3;
+        std::memmove(row, row + moved, rowBytes - moved);
+        std::memset(row + rowBytes - moved, 255, moved);
+      }
     }
-  }
+  });
 }
 
 void DisorbShiftColumns(const TDib& bitmap, const std::vector<int>& offsets) {
@@ -115,35 +120,38 @@ void DisorbShiftColumns(const TDib& bitmap, const std::vector<int>& offsets) {
   // the picture: columns moving down are filled from the bottom row upward
   // (their sources above are still unwritten), columns moving up from the top
   // row downward. Neighbouring columns with the same offset move as one block.
-  std::vector<TColumnRun> down, up;
-  for (int x = 0; x < w;) {
-    const int f = offsets[size_t(x)];
-    int end = x + 1;
-    while (end < w && offsets[size_t(end)] == f) ++end;
-    if (f != 0) (f > 0 ? down : up).push_back({3 * x, 3 * (end - x), f});
-    x = end;
-  }
+  // Stretches of columns move side by side, each with its own runs.
+  ParallelRanges(w, 64, [&](int64_t first, int64_t last) {
+    std::vector<TColumnRun> down, up;
+    for (int x = int(first); x < int(last);) {
+      const int f = offsets[size_t(x)];
+      int end = x + 1;
+      while (end < int(last) && offsets[size_t(end)] == f) ++end;
+      if (f != 0) (f > 0 ? down : up).push_back({3 * x, 3 * (end - x), f});
+      x = end;
+    }
 
-  for (int y = h - 1; y >= 0 && !down.empty(); --y) {
-    uint8_t* row = DibLine(bitmap, y);
-    for (const TColumnRun& run : down) {
-      const int64_t source = int64_t(y) - run.shift;
-      if (source >= 0)
-        CopyPixels(row + run.first, DibLine(bitmap, int(source)) + run.first, size_t(run.bytes));
-      else
-        std::memset(row + run.first, 255, size_t(run.bytes));
+    for (int y = h - 1; y >= 0 && !down.empty(); --y) {
+      uint8_t* row = DibLine(bitmap, y);
+      for (const TColumnRun& run : down) {
+        const int64_t source = int64_t(y) - run.shift;
+        if (source >= 0)
+          CopyPixels(row + run.first, DibLine(bitmap, int(source)) + run.first, size_t(run.bytes));
+        else
+          std::memset(row + run.first, 255, size_t(run.bytes));
+      }
     }
-  }
-  for (int y = 0; y < h && !up.empty(); ++y) {
-    uint8_t* row = DibLine(bitmap, y);
-    for (const TColumnRun& run : up) {
-      const int64_t source = int64_t(y) - run.shift;
-      if (source < h)
-        CopyPixels(row + run.first, DibLine(bitmap, int(source)) + run.first, size_t(run.bytes));
-      else
-        std::memset(row + run.first, 255, size_t(run.bytes));
+    for (int y = 0; y < h && !up.empty(); ++y) {
+      uint8_t* row = DibLine(bitmap, y);
+      for (const TColumnRun& run : up) {
+        const int64_t source = int64_t(y) - run.shift;
+        if (source < h)
+          CopyPixels(row + run.first, DibLine(bitmap, int(source)) + run.first, size_t(run.bytes));
+        else
+          std::memset(row + run.first, 255, size_t(run.bytes));
+      }
     }
-  }
+  });
 }
 
 void Disorb(const TDib& bitmap, const TContourSettings& contour) {
