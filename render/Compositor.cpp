@@ -365,6 +365,13 @@ void BlendRows(const TWarp& w, const TColumn& col, const TDistanceTable& table, 
     kept[j] = table.Column(std::llabs(vs[j] - col.tx), dyMax);
     if (!kept[j]) distance[j].Start(vs[j] - col.tx, u - col.ty);
   }
+  // Columns pass over the rows of a band one after another, and each row is
+  // a stream of its own, more than the processor's read-ahead follows: the
+  // first column of every cache line asks for the lines a few ahead.
+  constexpr int kAhead = 192;
+  const bool ahead = col.sourceX % 64 < 3 &&
+                     col.sourceX + kAhead < std::min(w.textRowBytes, w.maskRowBytes) && m > 0 &&
+                     3 * vs[0] + kAhead < w.resultRowBytes;
   uint8_t* row = w.result + (w.rh - 1 - u) * w.resultRowBytes;
   for (int64_t y = u; y <= last; ++y, row -= w.resultRowBytes) {
     const int64_t ady = std::llabs(y - col.ty);
@@ -389,8 +396,14 @@ void BlendRows(const TWarp& w, const TColumn& col, const TDistanceTable& table, 
     const double v = double(d[0]) * col.scale;
     if (v >= col.rowLimit) continue;  // trunc(v) > TH - 1
     const int64_t memoryRow = w.th - 1 - int64_t(v);
-    const uint8_t coverage = w.mask[memoryRow * w.maskRowBytes + col.sourceX];
+    const uint8_t* maskAt = w.mask + memoryRow * w.maskRowBytes + col.sourceX;
     const uint8_t* src = w.text + memoryRow * w.textRowBytes + col.sourceX;
+    if (ahead) {
+      __builtin_prefetch(maskAt + kAhead);
+      __builtin_prefetch(src + kAhead);
+      __builtin_prefetch(row + 3 * vs[0] + kAhead, 1);
+    }
+    const uint8_t coverage = *maskAt;
     if (w.partial[coverage]) {
       const double a = w.coverage[coverage], keep = 1 - a;
       for (int j = 0; j < m; ++j) {
