@@ -328,51 +328,50 @@ size_t SameCells(const uint8_t* p, size_t n, uint8_t cell) {
   return i;
 }
 
-// The light in single precision: a byte s becomes trunc(s * F + (L + 1/2)),
-// or trunc(s * F + 1/2) on the shaded side. F and L + 1/2 as floats, the
-// product and the sum each move the value by at most 2^-16, so the result
-// lies within 3.5 x 2^-16 of the exact s * F + L + 1/2. Where its fraction
-// keeps kMargin from a whole number, the truncation is the extended
-// precision result rounded half to even; nearer ones are recomputed exactly.
+// The light in single precision: a byte s becomes s * F + L on the lit side,
+// s * F on the shaded side, rounded to the nearest whole number by adding
+// and taking away 2^23 (where floats are whole numbers). F and L as floats,
+// the product and the sum each move the value by at most 2^-16, so it lies
+// within 3.5 x 2^-16 of the exact value. Where it keeps kMargin from a point
+// halfway between whole numbers, the rounding is the extended precision
+// result rounded half to even; nearer ones are recomputed exactly.
 constexpr float kMargin = 1.0f / 8192;
+constexpr float kWhole = 8388608.0f;  // 2^23
 
 // Three bytes shaded `times` times in a row; false, leaving value alone,
 // when a result comes near a rounding boundary.
 inline bool ShadeBytes(uint8_t value[3], float factor, float add, int times) {
   float v[3] = {float(value[0]), float(value[1]), float(value[2])};
-  bool near = false;
+  float worst = 0;
   for (int i = 0; i < times; ++i)
     for (int k = 0; k < 3; ++k) {
       const float y = v[k] * factor + add;
-      v[k] = float(int(y));
-      const float fraction = y - v[k];
-      near = near || fraction < kMargin || fraction > 1 - kMargin;
+      v[k] = (y + kWhole) - kWhole;
+      worst = std::max(worst, std::fabs(y - v[k]));
     }
-  if (near) return false;
+  if (!(worst < 0.5f - kMargin)) return false;
   for (int k = 0; k < 3; ++k) value[k] = uint8_t(v[k]);
   return true;
 }
 
 #if defined(__SSE2__)
-// The same for one byte of four pixels in the lanes of v.
-inline __m128i ShadeLanes(__m128 v, __m128 factor, __m128 add, int times, __m128& near) {
-  __m128i whole = _mm_setzero_si128();
+// The same for one byte of four pixels in the lanes of v; worst keeps the
+// largest distance from a result to its rounding.
+inline __m128 ShadeLanes(__m128 v, __m128 factor, __m128 add, int times, __m128& worst) {
+  const __m128 whole = _mm_set1_ps(kWhole), magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
   for (int i = 0; i < times; ++i) {
     const __m128 y = _mm_add_ps(_mm_mul_ps(v, factor), add);
-    whole = _mm_cvttps_epi32(y);
-    v = _mm_cvtepi32_ps(whole);
-    const __m128 fraction = _mm_sub_ps(y, v);
-    near = _mm_or_ps(near, _mm_or_ps(_mm_cmplt_ps(fraction, _mm_set1_ps(kMargin)),
-                                     _mm_cmpgt_ps(fraction, _mm_set1_ps(1 - kMargin))));
+    v = _mm_sub_ps(_mm_add_ps(y, whole), whole);
+    worst = _mm_max_ps(worst, _mm_and_ps(_mm_sub_ps(y, v), magnitude));
   }
-  return whole;
+  return v;
 }
 #endif
 
 // The light of every depth of one band width, in single precision.
 struct TBandLight {
   std::vector<float> factor;  // F
-  std::vector<float> litAdd;  // L + 1/2
+  std::vector<float> light;   // L
 };
 
 // Shades the scan lines' letter pixels in columns xlo .. xhi. Pixels of other
@@ -396,7 +395,7 @@ class TBevelWorker {
   // Where a chord's pixels are and how they are lit.
   struct TTarget {
     const float* factor;
-    const float* litAdd;
+    const float* light;
     int v, dir, band;
     bool lit, firstPart;
   };
@@ -462,7 +461,7 @@ class TBevelWorker {
     TBandLight& l = light_[size_t(band)];
     if (l.factor.empty()) {
       l.factor.resize(size_t(band));
-      l.litAdd.resize(size_t(band));
+      l.light.resize(size_t(band));
       const double f = double(p_.lightFactor);
       const int64_t n = band, half = band / 2;
       for (int v = 0; v < band; ++v) {
@@ -483,7 +482,7 @@ class TBevelWorker {
         }
         light = std::min(light, 255.0);
         l.factor[size_t(v)] = float(1 - light / 255);
-        l.litAdd[size_t(v)] = float(light + 0.5);
+        l.light[size_t(v)] = float(light);
       }
     }
     return l;
@@ -528,7 +527,7 @@ class TBevelWorker {
     m1 = std::min(m1, last_);
     if (m0 >= m1) return;
     const TBandLight& light = Light(band);
-    const TTarget t{light.factor.data(), light.litAdd.data(), v, dir, band, lit, firstPart};
+    const TTarget t{light.factor.data(), light.light.data(), v, dir, band, lit, firstPart};
     const bool background = firstPart ? p_.part1ShowsBackground : p_.part2ShowsBackground;
     if (!background)
       lit ? ShadeOwn<true>(m0, m1, t) : ShadeOwn<false>(m0, m1, t);
@@ -544,7 +543,7 @@ class TBevelWorker {
   template <bool kLit>
   void ShadeOwnPixel(uint8_t* px, int v, const TTarget& t) const {
     uint8_t value[3] = {px[0], px[1], px[2]};
-    if (exactOnly_ || !ShadeBytes(value, t.factor[v], kLit ? t.litAdd[v] : 0.5f, times_))
+    if (exactOnly_ || !ShadeBytes(value, t.factor[v], kLit ? t.light[v] : 0.0f, times_))
       Exact(value, v, t, times_);
     px[0] = value[0], px[1] = value[1], px[2] = value[2];
   }
@@ -559,7 +558,7 @@ class TBevelWorker {
       uint8_t* px[4] = {Pixel(m), Pixel(m + 1), Pixel(m + 2), Pixel(m + 3)};
       const int low = t.dir > 0 ? v : v - 3;
       __m128 factor = _mm_loadu_ps(t.factor + low);
-      __m128 add = kLit ? _mm_loadu_ps(t.litAdd + low) : _mm_set1_ps(0.5f);
+      __m128 add = kLit ? _mm_loadu_ps(t.light + low) : _mm_setzero_ps();
       if (t.dir < 0) {
         factor = _mm_shuffle_ps(factor, factor, _MM_SHUFFLE(0, 1, 2, 3));
         add = _mm_shuffle_ps(add, add, _MM_SHUFFLE(0, 1, 2, 3));
@@ -567,11 +566,11 @@ class TBevelWorker {
       const auto lane = [&](int k) {
         return _mm_cvtepi32_ps(_mm_setr_epi32(px[0][k], px[1][k], px[2][k], px[3][k]));
       };
-      __m128 near = _mm_setzero_ps();
-      const __m128i b = ShadeLanes(lane(0), factor, add, times_, near);
-      const __m128i g = ShadeLanes(lane(1), factor, add, times_, near);
-      const __m128i r = ShadeLanes(lane(2), factor, add, times_, near);
-      if (_mm_movemask_ps(near)) {
+      __m128 worst = _mm_setzero_ps();
+      const __m128i b = _mm_cvttps_epi32(ShadeLanes(lane(0), factor, add, times_, worst));
+      const __m128i g = _mm_cvttps_epi32(ShadeLanes(lane(1), factor, add, times_, worst));
+      const __m128i r = _mm_cvttps_epi32(ShadeLanes(lane(2), factor, add, times_, worst));
+      if (_mm_movemask_ps(_mm_cmpnlt_ps(worst, _mm_set1_ps(0.5f - kMargin)))) {
         for (int k = 0; k < 4; ++k) ShadeOwnPixel<kLit>(px[k], v + k * t.dir, t);
         continue;
       }
@@ -596,7 +595,7 @@ class TBevelWorker {
         source = s_.textureRows[size_t(y % s_.repeatY)] + 3 * (x % s_.repeatX);
       }
       uint8_t value[3] = {source[0], source[1], source[2]};
-      if (exactOnly_ || !ShadeBytes(value, t.factor[v], t.lit ? t.litAdd[v] : 0.5f, 1)) Exact(value, v, t, 1);
+      if (exactOnly_ || !ShadeBytes(value, t.factor[v], t.lit ? t.light[v] : 0.0f, 1)) Exact(value, v, t, 1);
       uint8_t* px = Pixel(m);
       px[0] = value[0], px[1] = value[1], px[2] = value[2];
     }
@@ -670,7 +669,7 @@ void BevelPasses(const TDib& textDib, const TDib& maskDib, const TDib& bkTexture
     const TSweep sweep(*letters, textDib, texture, params, paths);
     // Each worker takes a stretch of columns and runs every scan line over it.
     const std::vector<int32_t> starts =
-        ColumnSplit(letters->ColumnWork(), std::min(ParallelThreads(), sweep.w));
+        ColumnSplit(letters->ColumnWork(), std::min(ParallelParts(), sweep.w));
     ParallelFor(int(starts.size()) - 1, [&](int i) {
       TBevelWorker worker(sweep, starts[size_t(i)], starts[size_t(i) + 1] - 1);
       worker.Run();

@@ -52,7 +52,7 @@ bool SoftenShadowPixels(const TDib& bitmap, int softness) {
   // edges rows its neighbours change, so those are kept as they were before
   // any stretch starts.
   const int firstRow = r2, lastRow = h - 1 - r1;  // the rows that change
-  const int parts = int(std::clamp<int64_t>((lastRow - firstRow + 1) / 64, 1, ParallelThreads()));
+  const int parts = int(std::clamp<int64_t>((lastRow - firstRow + 1) / 64, 1, ParallelParts()));
   std::vector<int> starts(size_t(parts) + 1);
   for (int i = 0; i <= parts; ++i)
     starts[size_t(i)] = firstRow + int(int64_t(lastRow - firstRow + 1) * i / parts);

@@ -137,6 +137,12 @@ void OverrideParallelThreads(int threads) {
   overrideThreads.store(std::clamp(threads, 0, kMaxThreads), std::memory_order_relaxed);
 }
 
+int ParallelParts() {
+  constexpr int kPartsPerThread = 4;
+  const int threads = ParallelThreads();
+  return threads > 1 ? kPartsPerThread * threads : 1;
+}
+
 void ParallelFor(int count, const std::function<void(int)>& task) {
   if (count <= 0) return;
   if (count > 1 && !insideLoop && ConfiguredThreads() > 1 && Pool().TryRun(count, task)) return;
@@ -145,6 +151,6 @@ void ParallelFor(int count, const std::function<void(int)>& task) {
 
 void ParallelRanges(int64_t n, int64_t minPart, const std::function<void(int64_t, int64_t)>& task) {
   if (n <= 0) return;
-  const int64_t parts = std::clamp<int64_t>(n / std::max<int64_t>(minPart, 1), 1, ParallelThreads());
+  const int64_t parts = std::clamp<int64_t>(n / std::max<int64_t>(minPart, 1), 1, ParallelParts());
   ParallelFor(int(parts), [&](int i) { task(n * i / parts, n * (i + 1) / parts); });
 }

@@ -8,14 +8,19 @@
 #include <cstdint>
 #include <functional>
 
-// How many parts a loop is split into: the machine's cores, or the value of
-// the environment variable ZINTARA_THREADS (read once; 1 runs everything on
-// the calling thread).
+// How many threads loops run on: the machine's cores, or the value of the
+// environment variable ZINTARA_THREADS (read once; 1 runs everything on the
+// calling thread).
 int ParallelThreads();
 
-// Fixes the number of parts (tests compare splits); 0 restores the
+// Fixes the number of threads (tests compare splits); 0 restores the
 // machine's own count.
 void OverrideParallelThreads(int threads);
+
+// How many parts to cut a loop into: one on one thread, else a few per
+// thread, claimed as threads come free, so that a thread the rest of the
+// machine holds up leaves its share to the others.
+int ParallelParts();
 
 // Runs task(i) for i = 0 .. count - 1 and returns when all have finished.
 // Tasks run on the pool and on the calling thread; a call made from inside a
@@ -23,6 +28,6 @@ void OverrideParallelThreads(int threads);
 // calling thread one after another.
 void ParallelFor(int count, const std::function<void(int)>& task);
 
-// Splits 0 .. n - 1 into at most ParallelThreads() stretches of at least
+// Splits 0 .. n - 1 into at most ParallelParts() stretches of at least
 // minPart each and runs task(begin, end) for each, as ParallelFor does.
 void ParallelRanges(int64_t n, int64_t minPart, const std::function<void(int64_t begin, int64_t end)>& task);

@@ -698,7 +698,7 @@ void WarpText(const TDib& result, const TDib& text, const TDib& mask, double opa
   // the whole mapping.
   int64_t total = 0, open = 0;
   for (int64_t y = 0; y < w.rh; ++y) open += reach[size_t(y)], reach[size_t(y)] = open + 1, total += open + 1;
-  const int parts = int(std::min<int64_t>(ParallelThreads(), w.rh));
+  const int parts = int(std::clamp<int64_t>(w.rh / 8, 1, ParallelParts()));
   std::vector<int64_t> starts{0};
   int64_t sum = 0;
   for (int64_t y = 0; y + 1 < w.rh && int(starts.size()) < parts; ++y) {

@@ -37,18 +37,20 @@ TEST(ParallelFor, NestedLoopsRunInPlace) {
   for (const auto& r : runs) EXPECT_EQ(r.load(), 1);
 }
 
-TEST(ParallelRanges, CoversTheRangeInAtMostTheThreadCountStretches) {
+// One stretch on one thread; else a few per thread, each at least minPart.
+TEST(ParallelRanges, CoversTheRangeInStretches) {
   struct Case {
     int threads;
     int64_t n, minPart;
     size_t parts;
   };
-  const Case cases[] = {{1, 100, 1, 1},  {2, 100, 1, 2}, {3, 100, 1, 3}, {7, 100, 1, 7},
-                        {7, 100, 40, 2}, {4, 3, 1, 3},   {4, 1, 64, 1},  {2, 0, 1, 0}};
+  const Case cases[] = {{1, 100, 1, 1},  {2, 100, 1, 8}, {3, 100, 1, 12}, {7, 100, 1, 28},
+                        {7, 100, 40, 2}, {4, 3, 1, 3},   {4, 1, 64, 1},   {2, 0, 1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.threads) + " threads, n " + std::to_string(c.n));
     TScopedThreads threads(c.threads);
     EXPECT_EQ(ParallelThreads(), c.threads);
+    EXPECT_EQ(ParallelParts(), c.threads == 1 ? 1 : 4 * c.threads);
     std::mutex mutex;
     std::set<std::pair<int64_t, int64_t>> stretches;
     ParallelRanges(c.n, c.minPart, [&](int64_t begin, int64_t end) {
