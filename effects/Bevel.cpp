@@ -194,6 +194,25 @@ std::vector<TLineRun> LineRuns(const std::vector<TPoint>& offset, const std::vec
   return runs;
 }
 
+#if defined(__SSE2__)
+// Eight rows of eight bytes, from stride apart at from, become eight columns
+// of eight bytes, stride apart at to.
+inline void Transpose8x8(const uint8_t* from, int64_t fromStride, uint8_t* to, int64_t toStride) {
+  __m128i a[8];
+  for (int k = 0; k < 8; ++k) a[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + k * fromStride));
+  const __m128i b0 = _mm_unpacklo_epi8(a[0], a[1]), b1 = _mm_unpacklo_epi8(a[2], a[3]);
+  const __m128i b2 = _mm_unpacklo_epi8(a[4], a[5]), b3 = _mm_unpacklo_epi8(a[6], a[7]);
+  const __m128i c0 = _mm_unpacklo_epi16(b0, b1), c1 = _mm_unpackhi_epi16(b0, b1);
+  const __m128i c2 = _mm_unpacklo_epi16(b2, b3), c3 = _mm_unpackhi_epi16(b2, b3);
+  const __m128i d[4] = {_mm_unpacklo_epi32(c0, c2), _mm_unpackhi_epi32(c0, c2), _mm_unpacklo_epi32(c1, c3),
+                        _mm_unpackhi_epi32(c1, c3)};
+  for (int k = 0; k < 4; ++k) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + (2 * k) * toStride), d[k]);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + (2 * k + 1) * toStride), _mm_unpackhi_epi64(d[k], d[k]));
+  }
+}
+#endif
+
 // The letter shape, one byte per pixel, 1 for a letter. Scan lines that run
 // mostly down the picture read it by columns, the others by rows, so that a
 // line's neighbouring samples lie next to each other in memory.
@@ -225,14 +244,22 @@ class TLetters {
     if (columns_.empty()) {
       columns_.resize(rows_.size());
       ParallelRanges(w_, 64, [&](int64_t x0, int64_t x1) {
-        constexpr int kBlock = 64;  // rows at a time, so the rows read stay cached
-        for (int y0 = 0; y0 < h_; y0 += kBlock) {
-          const int y1 = std::min(h_, y0 + kBlock);
-          for (int64_t x = x0; x < x1; ++x) {
-            uint8_t* column = columns_.data() + size_t(x) * size_t(h_);
-            for (int y = y0; y < y1; ++y) column[y] = rows_[size_t(y) * size_t(w_) + size_t(x)];
-          }
+        int64_t x = x0;
+#if defined(__SSE2__)
+        // Blocks of 8 x 8 cells, turned in registers.
+        for (; x + 8 <= x1; x += 8) {
+          int y = 0;
+          for (; y + 8 <= h_; y += 8)
+            Transpose8x8(rows_.data() + size_t(y) * size_t(w_) + size_t(x), w_,
+                         columns_.data() + size_t(x) * size_t(h_) + size_t(y), h_);
+          for (; y < h_; ++y)
+            for (int64_t k = x; k < x + 8; ++k)
+              columns_[size_t(k) * size_t(h_) + size_t(y)] = rows_[size_t(y) * size_t(w_) + size_t(k)];
         }
+#endif
+        for (; x < x1; ++x)
+          for (int y = 0; y < h_; ++y)
+            columns_[size_t(x) * size_t(h_) + size_t(y)] = rows_[size_t(y) * size_t(w_) + size_t(x)];
       });
     }
     return columns_.data();
@@ -357,9 +384,11 @@ inline bool ShadeBytes(uint8_t value[3], float factor, float add, int times) {
 #if defined(__SSE2__)
 // The same for one byte of four pixels in the lanes of v; worst keeps the
 // largest distance from a result to its rounding.
+// kTimes > 0 fixes the count, so the three bytes' steps interleave.
+template <int kTimes>
 inline __m128 ShadeLanes(__m128 v, __m128 factor, __m128 add, int times, __m128& worst) {
   const __m128 whole = _mm_set1_ps(kWhole), magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-  for (int i = 0; i < times; ++i) {
+  for (int i = 0; i < (kTimes > 0 ? kTimes : times); ++i) {
     const __m128 y = _mm_add_ps(_mm_mul_ps(v, factor), add);
     v = _mm_sub_ps(_mm_add_ps(y, whole), whole);
     worst = _mm_max_ps(worst, _mm_and_ps(_mm_sub_ps(y, v), magnitude));
@@ -530,7 +559,7 @@ class TBevelWorker {
     const TTarget t{light.factor.data(), light.light.data(), v, dir, band, lit, firstPart};
     const bool background = firstPart ? p_.part1ShowsBackground : p_.part2ShowsBackground;
     if (!background)
-      lit ? ShadeOwn<true>(m0, m1, t) : ShadeOwn<false>(m0, m1, t);
+      lit ? ShadeOwnTimes<true>(m0, m1, t) : ShadeOwnTimes<false>(m0, m1, t);
     else if (p_.backgroundTextured && !s_.textureRows.empty())
       ShadeFrom<kTexture>(m0, m1, t);
     else
@@ -548,7 +577,23 @@ class TBevelWorker {
     px[0] = value[0], px[1] = value[1], px[2] = value[2];
   }
 
+  // Lines are mostly repeated three times (steps along one axis), or once
+  // or twice (diagonal steps).
   template <bool kLit>
+  void ShadeOwnTimes(size_t m0, size_t m1, const TTarget& t) const {
+    switch (times_) {
+      case 1:
+        return ShadeOwn<kLit, 1>(m0, m1, t);
+      case 2:
+        return ShadeOwn<kLit, 2>(m0, m1, t);
+      case 3:
+        return ShadeOwn<kLit, 3>(m0, m1, t);
+      default:
+        return ShadeOwn<kLit, 0>(m0, m1, t);
+    }
+  }
+
+  template <bool kLit, int kTimes>
   void ShadeOwn(size_t m0, size_t m1, const TTarget& t) const {
     size_t m = m0;
     int v = t.v;
@@ -567,9 +612,9 @@ class TBevelWorker {
         return _mm_cvtepi32_ps(_mm_setr_epi32(px[0][k], px[1][k], px[2][k], px[3][k]));
       };
       __m128 worst = _mm_setzero_ps();
-      const __m128i b = _mm_cvttps_epi32(ShadeLanes(lane(0), factor, add, times_, worst));
-      const __m128i g = _mm_cvttps_epi32(ShadeLanes(lane(1), factor, add, times_, worst));
-      const __m128i r = _mm_cvttps_epi32(ShadeLanes(lane(2), factor, add, times_, worst));
+      const __m128i b = _mm_cvttps_epi32(ShadeLanes<kTimes>(lane(0), factor, add, times_, worst));
+      const __m128i g = _mm_cvttps_epi32(ShadeLanes<kTimes>(lane(1), factor, add, times_, worst));
+      const __m128i r = _mm_cvttps_epi32(ShadeLanes<kTimes>(lane(2), factor, add, times_, worst));
       if (_mm_movemask_ps(_mm_cmpnlt_ps(worst, _mm_set1_ps(0.5f - kMargin)))) {
         for (int k = 0; k < 4; ++k) ShadeOwnPixel<kLit>(px[k], v + k * t.dir, t);
         continue;
