@@ -341,6 +341,8 @@ class TDistanceTable {
     }
   }
 
+  int64_t Rows() const { return rows_; }
+
   // The distances |dx| beside the sample for |dy| = 0, 1, ..., or nullptr
   // when they are not kept for |dy| up to dyMax.
   const uint32_t* Column(int64_t adx, int64_t dyMax) const {
@@ -352,12 +354,49 @@ class TDistanceTable {
   std::vector<uint32_t> d_;
 };
 
+// What one part looks distances up in: the shared table, and the source rows
+// of the distances at one scale. Columns of the same length (all of them in
+// a rectangle) share a scale; the rows are made once the same scale comes
+// twice in a row.
+class TSourceRows {
+ public:
+  explicit TSourceRows(const TDistanceTable& table) : table(table) {}
+
+  // Memory rows of distances 0 .. count - 1 at the column's scale (-1 beyond
+  // the layer), or nullptr when they are not kept.
+  const int64_t* For(const TWarp& w, const TColumn& col, int64_t& count) {
+    if (col.scale != scale_) {
+      if (col.scale != candidate_) {
+        candidate_ = col.scale;
+        return nullptr;
+      }
+      scale_ = col.scale;
+      rows_.resize(size_t(table.Rows() + TDistanceTable::kColumns));
+      for (size_t d = 0; d < rows_.size(); ++d) {
+        const double v = double(d) * col.scale;
+        rows_[d] = v < col.rowLimit ? w.th - 1 - int64_t(v) : -1;
+      }
+    }
+    count = int64_t(rows_.size());
+    return rows_.data();
+  }
+
+  const TDistanceTable& table;
+
+ private:
+  double scale_ = -1, candidate_ = -1;
+  std::vector<int64_t> rows_;
+};
+
 // Blends the pixels vs[0 .. m - 1] of rows u .. last, each its times over.
 // Pixels of a row at the same distance share one source pixel: its mask
 // and bytes are read once, an empty one changes nothing, and a fully
 // covered one is written once into each pixel, whatever its count.
-void BlendRows(const TWarp& w, const TColumn& col, const TDistanceTable& table, const int64_t* vs,
-               const int* times, int m, int64_t u, int64_t last) {
+void BlendRows(const TWarp& w, const TColumn& col, TSourceRows& sources, const int64_t* vs, const int* times,
+               int m, int64_t u, int64_t last) {
+  const TDistanceTable& table = sources.table;
+  int64_t known = 0;
+  const int64_t* rowOf = sources.For(w, col, known);
   const uint32_t* kept[5];
   TColumnDistance distance[5];
   const int64_t dyMax = std::max(std::llabs(u - col.ty), std::llabs(last - col.ty));
@@ -393,9 +432,15 @@ void BlendRows(const TWarp& w, const TColumn& col, const TDistanceTable& table, 
       }
       continue;
     }
-    const double v = double(d[0]) * col.scale;
-    if (v >= col.rowLimit) continue;  // trunc(v) > TH - 1
-    const int64_t memoryRow = w.th - 1 - int64_t(v);
+    int64_t memoryRow;
+    if (rowOf && d[0] < known) {
+      memoryRow = rowOf[d[0]];
+      if (memoryRow < 0) continue;
+    } else {
+      const double v = double(d[0]) * col.scale;
+      if (v >= col.rowLimit) continue;  // trunc(v) > TH - 1
+      memoryRow = w.th - 1 - int64_t(v);
+    }
     const uint8_t* maskAt = w.mask + memoryRow * w.maskRowBytes + col.sourceX;
     const uint8_t* src = w.text + memoryRow * w.textRowBytes + col.sourceX;
     if (ahead) {
@@ -430,7 +475,7 @@ void BlendRows(const TWarp& w, const TColumn& col, const TDistanceTable& table, 
 // columns have runs of hundreds of rows. The walks keep their state for the
 // rows after limit.
 template <bool kFlat>
-void RunVertical(const TWarp& w, const TColumn& col, const TDistanceTable& table, TWalk* walks, int n,
+void RunVertical(const TWarp& w, const TColumn& col, TSourceRows& sources, TWalk* walks, int n,
                  int64_t limit) {
   int64_t u = INT64_MAX, uLast = INT64_MIN;
   for (int i = 0; i < n; ++i)
@@ -464,7 +509,7 @@ void RunVertical(const TWarp& w, const TColumn& col, const TDistanceTable& table
       for (int64_t y = u; y <= last; ++y)
         for (int j = 0; j < m; ++j) Blend<true>(w, col, vs[j], y, times[j]);
     } else {
-      BlendRows(w, col, table, vs, times, m, u, last);
+      BlendRows(w, col, sources, vs, times, m, u, last);
     }
     u = last + 1;
   }
@@ -480,11 +525,11 @@ bool Upright(const TWalk* walks, const bool* yMajor, int n) {
 }
 
 template <bool kFlat>
-void RunColumn(const TWarp& w, const TColumn& col, const TDistanceTable& table, TWalk* walks,
-               const bool* yMajor, int n) {
+void RunColumn(const TWarp& w, const TColumn& col, TSourceRows& sources, TWalk* walks, const bool* yMajor,
+               int n) {
   bool allY = true, allX = true;
   for (int i = 0; i < n; ++i) allY = allY && yMajor[i], allX = allX && !yMajor[i];
-  if (Upright(walks, yMajor, n)) return RunVertical<kFlat>(w, col, table, walks, n, INT64_MAX);
+  if (Upright(walks, yMajor, n)) return RunVertical<kFlat>(w, col, sources, walks, n, INT64_MAX);
   if (allY) return RunTogether<true, kFlat>(w, col, walks, n);
   if (allX) return RunTogether<false, kFlat>(w, col, walks, n);
   for (int i = 0; i < n; ++i) {
@@ -603,13 +648,14 @@ void WarpRows(const TWarp& whole, const TLine& top, const TLine& bottom, const T
     columns.push_back(state);
   }
 
+  TSourceRows sources(table);
   for (w.yLo = first; w.yLo <= last; w.yLo += bandRows) {
     w.yHi = std::min(last, w.yLo + bandRows - 1);
     for (TColumnState& s : columns) {
       if (s.yMax < w.yLo || s.yMin > w.yHi) continue;
       switch (s.kind) {
         case TColumnState::kVertical:
-          RunVertical<false>(w, s.col, table, s.walks, s.count, w.yHi);
+          RunVertical<false>(w, s.col, sources, s.walks, s.count, w.yHi);
           break;
         case TColumnState::kRows:
           RunRows(w, s.col, s.walks, s.count, w.yHi);
@@ -623,9 +669,9 @@ void WarpRows(const TWarp& whole, const TLine& top, const TLine& bottom, const T
             if (StartWalk(w, g.segments[k], g.times[k], walks[count])) yMajor[count++] = g.segments[k].yMajor;
           if (count == 0) break;
           if (s.flat)
-            RunColumn<true>(w, s.col, table, walks, yMajor, count);
+            RunColumn<true>(w, s.col, sources, walks, yMajor, count);
           else
-            RunColumn<false>(w, s.col, table, walks, yMajor, count);
+            RunColumn<false>(w, s.col, sources, walks, yMajor, count);
           break;
         }
       }

@@ -424,6 +424,12 @@ TEST(WarpText, SameBytesWhateverTheSplit) {
         bottom.AddPoint(x0 + uniform(-5, 5), rh + 3);
         bottom.AddPoint(x0 + span + uniform(-5, 5), rh + 3);
         break;
+      case 2:  // a rectangle: every column as long as the others
+        top.AddPoint(x0 + 2, uniform(-20, rh / 2));
+        top.AddPoint(x0 + span - 2, top.GetPoint(0).Y);
+        bottom.AddPoint(x0 + 2, top.GetPoint(0).Y + uniform(0, rh + 20));
+        bottom.AddPoint(x0 + span - 2, bottom.GetPoint(0).Y);
+        break;
       default:  // anything, crossing lines included
         for (TLine* line : {&top, &bottom})
           for (int v = uniform(2, 4); v > 0; --v)
