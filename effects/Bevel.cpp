@@ -369,14 +369,14 @@ constexpr float kWhole = 8388608.0f;  // 2^23
 // when a result comes near a rounding boundary.
 inline bool ShadeBytes(uint8_t value[3], float factor, float add, int times) {
   float v[3] = {float(value[0]), float(value[1]), float(value[2])};
-  float worst = 0;
+  bool near = false;
   for (int i = 0; i < times; ++i)
     for (int k = 0; k < 3; ++k) {
       const float y = v[k] * factor + add;
       v[k] = (y + kWhole) - kWhole;
-      worst = std::max(worst, std::fabs(y - v[k]));
+      near = near || !(std::fabs(y - v[k]) < 0.5f - kMargin);
     }
-  if (!(worst < 0.5f - kMargin)) return false;
+  if (near) return false;
   for (int k = 0; k < 3; ++k) value[k] = uint8_t(v[k]);
   return true;
 }
@@ -410,8 +410,9 @@ class TBevelWorker {
  public:
   TBevelWorker(const TSweep& sweep, int32_t xlo, int32_t xhi)
       : s_(sweep), p_(sweep.p), xlo_(xlo), xhi_(xhi), bandOfLength_(sweep.xs.size() + 1, -1) {
-    // Light factors of zero or below leave the range the float arithmetic covers.
-    exactOnly_ = !(p_.lightFactor > 0);
+    // The candlepower gives factors of 0.6 to 43; factors far outside leave
+    // the range the float arithmetic covers.
+    exactOnly_ = !(p_.lightFactor >= 1e-6L && p_.lightFactor <= 1e6L);
   }
 
   void Run() {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <tuple>
@@ -421,6 +422,24 @@ TEST(BevelPass, SameBytesAsTheLiteralSweep) {
         << "case " << iter << ": " << w << "x" << h << " angle " << p.angle << " profiles " << p.profile1
         << "/" << p.profile2 << " inverse " << p.inverse << " fixed " << p.fixedWidth << " width "
         << p.widthFactor;
+  }
+}
+
+// Light factors far outside what the candlepower gives (0.6 to 43) are
+// computed in extended precision throughout: still the literal bytes.
+TEST(BevelPass, ExtremeLightFactorsMatchTheLiteralSweep) {
+  const long double factors[] = {1e-7L, 1e7L, 1e-4000L, std::numeric_limits<long double>::infinity()};
+  TDibOwner mask = MakeMask(30, 24, [](int x, int y) { return (x / 5 + y / 4) % 3 != 0; });
+  for (const long double f : factors) {
+    for (int profile : {kBevelLinear, kBevelConvex, kBevelConcave}) {
+      TBevelParams p = OneRay(-30, profile);
+      p.lightFactor = f;
+      p.widthFactor = 0.5;
+      TDibOwner fast = RandomDib24(30, 24, 3), literal = RandomDib24(30, 24, 3);
+      BevelPass(*fast, *mask, TDib{}, p);
+      ReferenceBevelPass(*literal, *mask, TDib{}, p);
+      EXPECT_TRUE(SamePixels(*fast, *literal)) << double(f) << " profile " << profile;
+    }
   }
 }
 
