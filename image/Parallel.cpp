@@ -8,6 +8,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kMaxThreads = 256;
@@ -42,6 +46,18 @@ struct TJob {
   }
 };
 
+// A moment's wait in a spinning loop.
+inline void Pause() {
+#if defined(__SSE2__)
+  _mm_pause();
+#endif
+}
+
+// Loops of a pass follow each other closely: a thread looks for the next
+// job, or for the workers to finish, this many pauses (some tens of
+// microseconds) before it sleeps.
+constexpr int kSpins = 2000;
+
 class TPool {
  public:
   explicit TPool(int workers) {
@@ -69,7 +85,7 @@ class TPool {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       job_ = &job;
-      ++generation_;
+      generation_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_all();
     insideLoop = true;
@@ -89,34 +105,44 @@ class TPool {
   // worker that wakes after this sees no job and sleeps again.
   void Finish() {
     insideLoop = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = nullptr;
+    }
+    for (int i = 0; i < kSpins && busy_.load(std::memory_order_acquire) != 0; ++i) Pause();
     std::unique_lock<std::mutex> lock(mutex_);
-    job_ = nullptr;
-    done_.wait(lock, [this] { return busy_ == 0; });
+    done_.wait(lock, [this] { return busy_.load(std::memory_order_acquire) == 0; });
   }
 
   void WorkerLoop() {
     insideLoop = true;
     uint64_t seen = 0;
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] { return stop_ || (job_ && generation_ != seen); });
-      if (stop_) return;
-      seen = generation_;
-      TJob* job = job_;
-      ++busy_;
-      lock.unlock();
+      for (int i = 0; i < kSpins && generation_.load(std::memory_order_acquire) == seen; ++i) Pause();
+      TJob* job = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock,
+                   [&] { return stop_ || (job_ && generation_.load(std::memory_order_relaxed) != seen); });
+        if (stop_) return;
+        seen = generation_.load(std::memory_order_relaxed);
+        job = job_;
+        busy_.fetch_add(1, std::memory_order_relaxed);
+      }
       job->Work();
-      lock.lock();
-      if (--busy_ == 0) done_.notify_all();
+      if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_.notify_all();
+      }
     }
   }
 
   std::mutex callMutex_;  // one loop at a time
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  TJob* job_ = nullptr;
-  uint64_t generation_ = 0;
-  int busy_ = 0;
+  TJob* job_ = nullptr;                  // the loop in progress, guarded by mutex_
+  std::atomic<uint64_t> generation_{0};  // counts loops; changed under mutex_, watched while spinning
+  std::atomic<int> busy_{0};             // workers inside a loop's tasks
   bool stop_ = false;
   std::vector<std::thread> threads_;
 };

@@ -3,6 +3,7 @@
 #include "render/DesignFile.h"
 #include "render/RenderPass.h"
 #include "support/DibTestUtil.h"
+#include "support/ScopedThreads.h"
 
 namespace {
 
@@ -68,4 +69,34 @@ TEST_F(Pass, LackOfMemoryIsReportedNotCrashed) {
   OverrideDibAllocationLimit(0);
   EXPECT_FALSE(ok);
   EXPECT_EQ(message.text, QStringLiteral("Error: Not enough memory for this function!!!"));
+}
+
+// Every stage that splits its pictures over threads at once: the pass with
+// every effect on, in an arched envelope, gives the same picture on one
+// thread as on several.
+TEST_F(Pass, EveryEffectGivesTheSameBytesOnAnyNumberOfThreads) {
+  TSettings& s = design.settings;
+  s.bevel.on = true;
+  s.bevel.threeRays = true;
+  s.shadow.on = true;
+  s.shadow.softness = 15;
+  s.contour.mode = 1;
+  s.frame.style = 2;
+  ResizeDesign(design, 700, 300);
+  design.top = TLine();
+  design.top.AddPoint(30, 60);
+  design.top.AddPoint(350, 10);
+  design.top.AddPoint(670, 60);
+  design.top.Rasterize();
+  TDibOwner one;
+  for (int threads : {1, 2, 5}) {
+    TScopedThreads split(threads);
+    pictures = TPictures();
+    ASSERT_TRUE(Run());
+    if (threads == 1) {
+      one.reset(MakeDIBCopy(*pictures.ResultDib));
+      continue;
+    }
+    EXPECT_TRUE(SamePixels(*pictures.ResultDib, *one)) << threads << " threads";
+  }
 }
