@@ -713,9 +713,12 @@ void BevelPasses(const TDib& textDib, const TDib& maskDib, const TDib& bkTexture
     if (!letters || maskDib.Bits == textDib.Bits) letters.emplace(maskDib);
     const TSweepPaths paths = SweepPaths(DibWidth(textDib), DibHeight(textDib), params.angle);
     const TSweep sweep(*letters, textDib, texture, params, paths);
-    // Each worker takes a stretch of columns and runs every scan line over it.
-    const std::vector<int32_t> starts =
-        ColumnSplit(letters->ColumnWork(), std::min(ParallelParts(), sweep.w));
+    // Each worker takes a stretch of columns and runs every scan line over
+    // it; a part is worth its cost when it has some 32 pixels per line.
+    const int64_t cells = int64_t(sweep.w) * sweep.h;
+    const int64_t parts = std::clamp<int64_t>(cells / LeastPart(32 * int64_t(sweep.lines.size())), 1,
+                                              std::min(ParallelParts(), sweep.w));
+    const std::vector<int32_t> starts = ColumnSplit(letters->ColumnWork(), int(parts));
     ParallelFor(int(starts.size()) - 1, [&](int i) {
       TBevelWorker worker(sweep, starts[size_t(i)], starts[size_t(i) + 1] - 1);
       worker.Run();

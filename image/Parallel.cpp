@@ -30,6 +30,7 @@ int ConfiguredThreads() {
 }
 
 std::atomic<int> overrideThreads{0};
+std::atomic<bool> smallParts{false};
 
 // Set on pool threads, and on a calling thread while it works along, so that
 // a loop started from inside a task runs where it is.
@@ -163,6 +164,12 @@ void OverrideParallelThreads(int threads) {
   overrideThreads.store(std::clamp(threads, 0, kMaxThreads), std::memory_order_relaxed);
 }
 
+int64_t LeastPart(int64_t least) {
+  return smallParts.load(std::memory_order_relaxed) ? 1 : std::max<int64_t>(least, 1);
+}
+
+void OverrideSmallParts(bool on) { smallParts.store(on, std::memory_order_relaxed); }
+
 int ParallelParts() {
   constexpr int kPartsPerThread = 4;
   const int threads = ParallelThreads();
@@ -177,6 +184,6 @@ void ParallelFor(int count, const std::function<void(int)>& task) {
 
 void ParallelRanges(int64_t n, int64_t minPart, const std::function<void(int64_t, int64_t)>& task) {
   if (n <= 0) return;
-  const int64_t parts = std::clamp<int64_t>(n / std::max<int64_t>(minPart, 1), 1, ParallelParts());
+  const int64_t parts = std::clamp<int64_t>(n / LeastPart(minPart), 1, ParallelParts());
   ParallelFor(int(parts), [&](int i) { task(n * i / parts, n * (i + 1) / parts); });
 }

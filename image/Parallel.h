@@ -22,6 +22,12 @@ void OverrideParallelThreads(int threads);
 // machine holds up leaves its share to the others.
 int ParallelParts();
 
+// The least work a part should get for its cost: least, or 1 while tests
+// have small parts on (OverrideSmallParts), so that they check splits on
+// small pictures.
+int64_t LeastPart(int64_t least);
+void OverrideSmallParts(bool on);
+
 // Runs task(i) for i = 0 .. count - 1 and returns when all have finished.
 // Tasks run on the pool and on the calling thread; a call made from inside a
 // task, or while another thread's loop holds the pool, runs its tasks on the
@@ -29,5 +35,6 @@ int ParallelParts();
 void ParallelFor(int count, const std::function<void(int)>& task);
 
 // Splits 0 .. n - 1 into at most ParallelParts() stretches of at least
-// minPart each and runs task(begin, end) for each, as ParallelFor does.
+// LeastPart(minPart) each and runs task(begin, end) for each, as
+// ParallelFor does.
 void ParallelRanges(int64_t n, int64_t minPart, const std::function<void(int64_t begin, int64_t end)>& task);

@@ -612,16 +612,14 @@ struct TColumnState {
 // Rows first .. last of the picture, in bands of a few rows: every column
 // draws its pixels of one band before the next band starts, so the rows a
 // band reads and writes stay in the caches while the columns pass over them.
-void WarpRows(const TWarp& whole, const TLine& top, const TLine& bottom, const TDistanceTable& table,
+void WarpRows(const TWarp& whole, const std::vector<TColumnSetup>& setups, const TDistanceTable& table,
               int64_t first, int64_t last, int64_t bandRows) {
   TWarp w = whole;
   w.yLo = first, w.yHi = last;
-  const int64_t n = std::max(top.SampleCount(), bottom.SampleCount());
   std::vector<TColumnState> columns;
-  std::vector<TColumnSetup> general;
-  TColumnSetup c;
-  for (int64_t i = 0; i < n; ++i) {
-    if (!SetUpColumn(w, top, bottom, i, c) || c.yMax < first || c.yMin > last) continue;
+  for (size_t i = 0; i < setups.size(); ++i) {
+    const TColumnSetup& c = setups[i];
+    if (c.yMax < first || c.yMin > last) continue;
     TColumnState state;
     state.col = c.col;
     state.flat = c.length == 0;
@@ -635,9 +633,8 @@ void WarpRows(const TWarp& whole, const TLine& top, const TLine& bottom, const T
     for (int k = 0; k < state.count; ++k) allY = allY && yMajor[k];
     if (state.flat || !allY) {
       state.kind = TColumnState::kGeneral;
-      state.general = int32_t(general.size());
+      state.general = int32_t(i);
       state.yMin = c.yMin, state.yMax = c.yMax;
-      general.push_back(c);
     } else {
       state.kind = Upright(state.walks, yMajor, state.count) ? TColumnState::kVertical : TColumnState::kRows;
       state.yMin = INT64_MAX, state.yMax = INT64_MIN;
@@ -661,7 +658,7 @@ void WarpRows(const TWarp& whole, const TLine& top, const TLine& bottom, const T
           RunRows(w, s.col, s.walks, s.count, w.yHi);
           break;
         case TColumnState::kGeneral: {
-          const TColumnSetup& g = general[size_t(s.general)];
+          const TColumnSetup& g = setups[size_t(s.general)];
           TWalk walks[5];
           bool yMajor[5];
           int count = 0;
@@ -722,18 +719,21 @@ void WarpText(const TDib& result, const TDib& text, const TDib& mask, double opa
     w.select[m] = a == 1 ? 0xff : 0;
   }
 
-  // How many columns reach each row, to give the parts equal work.
+  // The columns that reach the picture's rows, in order, set up once for all
+  // parts; and how many reach each row, to give the parts equal work.
   const int64_t n = std::max(top.SampleCount(), bottom.SampleCount());
+  std::vector<TColumnSetup> setups;
   std::vector<int64_t> reach(size_t(w.rh) + 1, 0);
   int64_t farthest = 0;
   TColumnSetup c;
   for (int64_t i = 0; i < n; ++i) {
     if (!SetUpColumn(w, top, bottom, i, c)) continue;
-    farthest = std::max<int64_t>({farthest, std::llabs(c.col.ty), std::llabs(c.yMin), std::llabs(c.yMax)});
     const int64_t lo = std::max<int64_t>(c.yMin, 0), hi = std::min(c.yMax, w.rh - 1);
     if (lo > hi) continue;
+    farthest = std::max<int64_t>({farthest, std::llabs(c.col.ty), std::llabs(c.yMin), std::llabs(c.yMax)});
     ++reach[size_t(lo)];
     --reach[size_t(hi + 1)];
+    setups.push_back(c);
   }
   // Distances are kept for rows as far from a top sample as the picture
   // reaches, unless a sample lies far outside.
@@ -744,7 +744,8 @@ void WarpText(const TDib& result, const TDib& text, const TDib& mask, double opa
   // the whole mapping.
   int64_t total = 0, open = 0;
   for (int64_t y = 0; y < w.rh; ++y) open += reach[size_t(y)], reach[size_t(y)] = open + 1, total += open + 1;
-  const int parts = int(std::clamp<int64_t>(w.rh / 8, 1, ParallelParts()));
+  // Each part sets up every column it meets: about a hundred rows pay for it.
+  const int parts = int(std::clamp<int64_t>(w.rh / LeastPart(100), 1, ParallelParts()));
   std::vector<int64_t> starts{0};
   int64_t sum = 0;
   for (int64_t y = 0; y + 1 < w.rh && int(starts.size()) < parts; ++y) {
@@ -755,7 +756,7 @@ void WarpText(const TDib& result, const TDib& text, const TDib& mask, double opa
   // Bands of rows small enough that their pages stay in the address cache.
   const int64_t bandRows = std::max<int64_t>(8, (int64_t(1) << 17) / w.resultRowBytes);
   ParallelFor(int(starts.size()) - 1, [&](int part) {
-    WarpRows(w, top, bottom, table, starts[size_t(part)], starts[size_t(part) + 1] - 1, bandRows);
+    WarpRows(w, setups, table, starts[size_t(part)], starts[size_t(part) + 1] - 1, bandRows);
   });
 }
 

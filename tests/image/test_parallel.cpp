@@ -48,7 +48,7 @@ TEST(ParallelRanges, CoversTheRangeInStretches) {
                         {7, 100, 40, 2}, {4, 3, 1, 3},   {4, 1, 64, 1},   {2, 0, 1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.threads) + " threads, n " + std::to_string(c.n));
-    TScopedThreads threads(c.threads);
+    TScopedThreads threads(c.threads, false);
     EXPECT_EQ(ParallelThreads(), c.threads);
     EXPECT_EQ(ParallelParts(), c.threads == 1 ? 1 : 4 * c.threads);
     std::mutex mutex;
@@ -66,6 +66,11 @@ TEST(ParallelRanges, CoversTheRangeInStretches) {
     }
     EXPECT_EQ(next, c.n);
   }
+  // With small parts on, minPart gives way.
+  TScopedThreads threads(7);
+  std::atomic<int> parts{0};
+  ParallelRanges(100, 40, [&](int64_t, int64_t) { parts.fetch_add(1); });
+  EXPECT_EQ(parts.load(), 28);
 }
 
 TEST(ParallelThreads, OverrideAndRestore) {
