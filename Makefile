@@ -1,12 +1,13 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
+BUILD_TSAN ?= build-tsan
 BUILD_FUZZ ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= fuzz_opendib fuzz_design fuzz_render
 CMAKE_ARGS ?=
 
-.PHONY: run test test-asan deps build format format-check clean bench fuzz fuzz-build
+.PHONY: run test test-asan test-tsan deps build format format-check clean bench fuzz fuzz-build
 
 deps:
 	@tools/install-deps.sh
@@ -36,6 +37,15 @@ test-asan: deps
 	cmake --build $(BUILD_ASAN)
 	cd $(BUILD_ASAN) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j2
+
+# The same suite under the thread sanitizer: the pictures' loops run on the
+# worker pool, so every test of a pass checks the workers for races.
+test-tsan: deps
+	cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINTARA_TSAN=ON -DZINTARA_BENCH=OFF $(CMAKE_ARGS)
+	cmake --build $(BUILD_TSAN)
+	cd $(BUILD_TSAN) && QT_QPA_PLATFORM=offscreen \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tools/tsan.supp" \
 	  ctest --output-on-failure -j2
 
 # libFuzzer targets under the sanitizers (clang, in $(BUILD_FUZZ)/). Each runs
@@ -71,4 +81,4 @@ format-check:
 	@clang-format --dry-run --Werror $(SOURCES)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ)

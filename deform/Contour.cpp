@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "image/Parallel.h"
 #include "image/Rows.h"
 
 namespace {
@@ -39,6 +40,39 @@ inline void CopyPixels(uint8_t* dst, const uint8_t* src, size_t n) {
     std::memcpy(dst + n - 4, &b, 4);
   } else {
     for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+  }
+}
+
+// Which of CopyPixels' ways copies n bytes.
+inline int SizeClass(int n) { return n >= 16 ? 3 : n >= 8 ? 2 : n >= 4 ? 1 : 0; }
+
+// Moves the runs down (every shift > 0, rows from the bottom up: step -1) or
+// up (shifts < 0, rows from the top down: step +1), in place: a run reads
+// rows the walk has not reached yet.
+void ShiftRuns(const TDib& bitmap, std::vector<TColumnRun>& runs, int step) {
+  if (runs.empty()) return;
+  // Runs of a row may move in any order; runs of one copy size together
+  // keep the copy's choice of size predictable.
+  std::stable_sort(runs.begin(), runs.end(), [](const TColumnRun& a, const TColumnRun& b) {
+    return SizeClass(a.bytes) < SizeClass(b.bytes);
+  });
+  const int h = DibHeight(bitmap);
+  // Sources a few rows on are asked for early: each run reads another row.
+  constexpr int kAhead = 8;
+  const std::ptrdiff_t ahead = std::ptrdiff_t(kAhead) * bitmap.RowBytes * (step < 0 ? 1 : -1);
+  for (int y = step < 0 ? h - 1 : 0; y >= 0 && y < h; y += step) {
+    uint8_t* row = DibLine(bitmap, y);
+    for (const TColumnRun& run : runs) {
+      const int64_t source = int64_t(y) - run.shift;
+      if (source < 0 || source >= h) {
+        std::memset(row + run.first, 255, size_t(run.bytes));
+        continue;
+      }
+      const uint8_t* from = DibLine(bitmap, int(source)) + run.first;
+      const int64_t later = source + int64_t(step) * kAhead;
+      if (later >= 0 && later < h) __builtin_prefetch(from + ahead);
+      CopyPixels(row + run.first, from, size_t(run.bytes));
+    }
   }
 }
 
@@ -84,48 +118,42 @@ void DisorbShiftRows(const TDib& bitmap, const std::vector<int>& offsets) {
   const int w = DibWidth(bitmap);
   const int h = DibHeight(bitmap);
   if (offsets.size() < size_t(h)) return;
-  for (int y = 0; y < h; ++y) ShiftRowWhite(DibLine(bitmap, y), w, offsets[size_t(y)]);
+  // Every row moves within itself, so stretches of rows move side by side.
+  ParallelRanges(h, 64, [&](int64_t first, int64_t end) {
+    for (int y = int(first); y < int(end); ++y) ShiftRowWhite(DibLine(bitmap, y), w, offsets[size_t(y)]);
+  });
 }
 
 void DisorbShiftColumns(const TDib& bitmap, const std::vector<int>& offsets) {
   if (!DibIs24Bit(bitmap)) return;
   const int w = DibWidth(bitmap);
-  const int h = DibHeight(bitmap);
   if (offsets.size() < size_t(w)) return;
 
   // Columns are independent, so the shift can run in place without a copy of
   // the picture: columns moving down are filled from the bottom row upward
   // (their sources above are still unwritten), columns moving up from the top
   // row downward. Neighbouring columns with the same offset move as one block.
-  std::vector<TColumnRun> down, up;
-  for (int x = 0; x < w;) {
-    const int f = offsets[size_t(x)];
-    int end = x + 1;
-    while (end < w && offsets[size_t(end)] == f) ++end;
-    if (f != 0) (f > 0 ? down : up).push_back({3 * x, 3 * (end - x), f});
-    x = end;
-  }
-
-  for (int y = h - 1; y >= 0 && !down.empty(); --y) {
-    uint8_t* row = DibLine(bitmap, y);
-    for (const TColumnRun& run : down) {
-      const int64_t source = int64_t(y) - run.shift;
-      if (source >= 0)
-        CopyPixels(row + run.first, DibLine(bitmap, int(source)) + run.first, size_t(run.bytes));
-      else
-        std::memset(row + run.first, 255, size_t(run.bytes));
+  // Stretches of columns move side by side, each a few columns at a time so
+  // that the rows a stretch reads stay few; its own runs are cut at its
+  // edges.
+  constexpr int kTile = 128;
+  ParallelRanges(w, 64, [&](int64_t first, int64_t last) {
+    std::vector<TColumnRun> down, up;
+    for (int x0 = int(first); x0 < int(last); x0 += kTile) {
+      const int x1 = std::min(int(last), x0 + kTile);
+      down.clear();
+      up.clear();
+      for (int x = x0; x < x1;) {
+        const int f = offsets[size_t(x)];
+        int end = x + 1;
+        while (end < x1 && offsets[size_t(end)] == f) ++end;
+        if (f != 0) (f > 0 ? down : up).push_back({3 * x, 3 * (end - x), f});
+        x = end;
+      }
+      ShiftRuns(bitmap, down, -1);
+      ShiftRuns(bitmap, up, +1);
     }
-  }
-  for (int y = 0; y < h && !up.empty(); ++y) {
-    uint8_t* row = DibLine(bitmap, y);
-    for (const TColumnRun& run : up) {
-      const int64_t source = int64_t(y) - run.shift;
-      if (source < h)
-        CopyPixels(row + run.first, DibLine(bitmap, int(source)) + run.first, size_t(run.bytes));
-      else
-        std::memset(row + run.first, 255, size_t(run.bytes));
-    }
-  }
+  });
 }
 
 void Disorb(const TDib& bitmap, const TContourSettings& contour) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/Dib.h"
 
@@ -35,6 +36,11 @@ struct TBevelParams {
 // picture of the same size. A texture of another depth is read through its
 // colour table; an empty or unreadable texture shows the background colour.
 void BevelPass(const TDib& textDib, const TDib& maskDib, const TDib& bkTexture, const TBevelParams& params);
+
+// The passes one after another, as BevelPass would run them in turn; the
+// letters' shape is read from maskDib once for all of them.
+void BevelPasses(const TDib& textDib, const TDib& maskDib, const TDib& bkTexture,
+                 const std::vector<TBevelParams>& passes);
 
 // Band width for a chord of len pixels.
 int BevelBandWidth(int len, double widthFactor, bool fixedWidth);

@@ -1,8 +1,11 @@
 #include "effects/Shadow.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
+#include "image/Parallel.h"
 #include "image/Rastiq.h"
 #include "image/Rows.h"
 
@@ -41,23 +44,53 @@ bool SoftenShadowPixels(const TDib& bitmap, int softness) {
 
   // Row y reads the unchanged rows y + r1 (not yet written) and y - r2 (written
   // r2 rows ago): keeping the last r2 + 1 rows as they were is enough.
+  // Stretches of rows are softened side by side; a stretch reads across its
+  // edges rows its neighbours change, so those are kept as they were before
+  // any stretch starts.
+  const int firstRow = r2, lastRow = h - 1 - r1;  // the rows that change
+  const int parts = int(std::clamp<int64_t>((lastRow - firstRow + 1) / 64, 1, ParallelParts()));
+  std::vector<int> starts(size_t(parts) + 1);
+  for (int i = 0; i <= parts; ++i)
+    starts[size_t(i)] = firstRow + int(int64_t(lastRow - firstRow + 1) * i / parts);
   const int kept = r2 + 1;
-  TDib ring;
-  newdib(ring, w, kept, 24, nullptr, 0);
-  const TDibOwner ringOwner(ring);
-  if (!ring.Bits) return false;
-  auto original = [&](int y) { return ring.Bits + std::ptrdiff_t(y % kept) * ring.RowBytes; };
-
   const size_t rowBytes = size_t(w) * 3;
+  std::vector<TDibOwner> rings, edges;  // per stretch; per inner edge, rows edge - r2 .. edge + r1 - 1
+  for (int i = 0; i < parts; ++i) {
+    TDib ring;
+    newdib(ring, w, kept, 24, nullptr, 0);
+    rings.emplace_back(ring);
+    if (!ring.Bits) return false;
+    if (i == 0) continue;
+    TDib edge;
+    newdib(edge, w, softness, 24, nullptr, 0);
+    edges.emplace_back(edge);
+    if (!edge.Bits) return false;
+    for (int k = 0; k < softness; ++k)
+      std::memcpy(edge.Bits + std::ptrdiff_t(k) * edge.RowBytes, DibLine(bitmap, starts[size_t(i)] - r2 + k),
+                  rowBytes);
+  }
+
   const size_t span = size_t(softness) * 3;  // from the left samples to the right ones
   const size_t count = rowBytes - span;      // bytes of the pixels r1 .. w - 1 - r2
-  for (int y = r2; y <= h - 1 - r1; ++y) {
-    uint8_t* row = DibLine(bitmap, y);
-    std::memcpy(original(y), row, rowBytes);
-    const uint8_t* below = DibLine(bitmap, y + r1);
-    const uint8_t* above = y - r2 >= r2 ? original(y - r2) : DibLine(bitmap, y - r2);
-    AverageFour(row + 3 * r1, below, below + span, above, above + span, count);
-  }
+  ParallelFor(parts, [&](int i) {
+    const int a = starts[size_t(i)], b = starts[size_t(i) + 1];
+    const TDib& ring = *rings[size_t(i)];
+    auto original = [&](int y) { return ring.Bits + std::ptrdiff_t(y % kept) * ring.RowBytes; };
+    // Row y as it was, from the kept rows at the edges a and b.
+    auto atEdge = [&](int edge, int y) {
+      const TDib& e = *edges[size_t((edge == a ? i : i + 1) - 1)];
+      return e.Bits + std::ptrdiff_t(y - (edge - r2)) * e.RowBytes;
+    };
+    for (int y = a; y < b; ++y) {
+      uint8_t* row = DibLine(bitmap, y);
+      std::memcpy(original(y), row, rowBytes);
+      const uint8_t* below = y + r1 >= b && i + 1 < parts ? atEdge(b, y + r1) : DibLine(bitmap, y + r1);
+      const uint8_t* above = y - r2 >= a                   ? original(y - r2)
+                             : i > 0 && y - r2 >= firstRow ? atEdge(a, y - r2)
+                                                           : DibLine(bitmap, y - r2);
+      AverageFour(row + 3 * r1, below, below + span, above, above + span, count);
+    }
+  });
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "image/Parallel.h"
 #include "image/Rastiq.h"
 
 const TDibFilter SoftenFilter = {
@@ -30,19 +31,13 @@ int32_t BoxWeight(const TDibFilter& f) {
 
 // The working copy: the picture two pixels in from every side, its edges
 // repeated outwards.
-void FillPadded(const TDib& pic, const TDib& work) {
-  const int w = DibWidth(pic), h = DibHeight(pic);
-  for (int y = 0; y < h; ++y)
-    std::memcpy(work.Bits + std::ptrdiff_t(y + 2) * work.RowBytes + 6,
-                pic.Bits + std::ptrdiff_t(y) * pic.RowBytes, size_t(3 * w));
-  for (int y = 0; y < 2; ++y) {
-    std::memcpy(work.Bits + std::ptrdiff_t(y) * work.RowBytes, work.Bits + std::ptrdiff_t(2) * work.RowBytes,
-                size_t(work.RowBytes));
-    std::memcpy(work.Bits + std::ptrdiff_t(h + 2 + y) * work.RowBytes,
-                work.Bits + std::ptrdiff_t(h + 1) * work.RowBytes, size_t(work.RowBytes));
-  }
-  for (int y = 0; y < h + 4; ++y) {
-    uint8_t* row = work.Bits + std::ptrdiff_t(y) * work.RowBytes;
+// Rows y0 .. y1 - 1 of the picture go two rows up and two pixels in, with
+// their edge pixels repeated outwards.
+void FillPaddedRows(const TDib& pic, const TDib& work, int y0, int y1) {
+  const int w = DibWidth(pic);
+  for (int y = y0; y < y1; ++y) {
+    uint8_t* row = work.Bits + std::ptrdiff_t(y + 2) * work.RowBytes;
+    std::memcpy(row + 6, pic.Bits + std::ptrdiff_t(y) * pic.RowBytes, size_t(3 * w));
     for (int b = 0; b < 3; ++b) {
       row[b] = row[3 + b] = row[6 + b];
       row[3 * (w + 2) + b] = row[3 * (w + 3) + b] = row[3 * (w + 1) + b];
@@ -50,14 +45,26 @@ void FillPadded(const TDib& pic, const TDib& work) {
   }
 }
 
+// The two rows below and above the picture repeat its bottom and top lines.
+void FillPaddedEdges(const TDib& pic, const TDib& work) {
+  const int h = DibHeight(pic);
+  for (int y = 0; y < 2; ++y) {
+    std::memcpy(work.Bits + std::ptrdiff_t(y) * work.RowBytes, work.Bits + std::ptrdiff_t(2) * work.RowBytes,
+                size_t(work.RowBytes));
+    std::memcpy(work.Bits + std::ptrdiff_t(h + 2 + y) * work.RowBytes,
+                work.Bits + std::ptrdiff_t(h + 1) * work.RowBytes, size_t(work.RowBytes));
+  }
+}
+
 // Sums each byte's 3 x 3 neighbourhood from three column sums per row and
-// hands the sum to finish. Sum is the lane type: 16 bits hold a plain box.
+// hands the sum to finish, for rows y0 .. y1 - 1. Sum is the lane type: 16
+// bits hold a plain box.
 template <typename Sum, typename FinishFn>
-void BoxPass(const TDib& pic, const TDib& work, FinishFn finish) {
-  const int w = DibWidth(pic), h = DibHeight(pic);
+void BoxPass(const TDib& pic, const TDib& work, FinishFn finish, int y0, int y1) {
+  const int w = DibWidth(pic);
   const int n = 3 * (w + 4);
   std::vector<Sum> cols(size_t(n), 0);
-  for (int y = 0; y < h; ++y) {
+  for (int y = y0; y < y1; ++y) {
     const uint8_t* r0 = work.Bits + std::ptrdiff_t(y + 1) * work.RowBytes;
     const uint8_t* r1 = r0 + work.RowBytes;
     const uint8_t* r2 = r1 + work.RowBytes;
@@ -69,9 +76,9 @@ void BoxPass(const TDib& pic, const TDib& work, FinishFn finish) {
   }
 }
 
-void GeneralPass(const TDib& pic, const TDib& work, const TDibFilter& f) {
-  const int w = DibWidth(pic), h = DibHeight(pic);
-  for (int y = 0; y < h; ++y) {
+void GeneralPass(const TDib& pic, const TDib& work, const TDibFilter& f, int y0, int y1) {
+  const int w = DibWidth(pic);
+  for (int y = y0; y < y1; ++y) {
     uint8_t* out = pic.Bits + std::ptrdiff_t(y) * pic.RowBytes;
     for (int x = 0; x < w; ++x)
       for (int b = 0; b < 3; ++b) {
@@ -98,17 +105,28 @@ bool DibFilter(const TDib& picture, const TDibFilter& filter, TMessage* message)
       *message = TMessage{QString::fromLatin1(msg::kErrorTitle), QString::fromLatin1(msg::kNoMemoryFilter)};
     return false;
   }
-  FillPadded(picture, work);
+  // Reads come from the working copy only, so bands of rows are filtered
+  // side by side, each row written by one band.
+  const int h = DibHeight(picture);
+  constexpr int kMinRows = 32;
+  ParallelRanges(h, kMinRows,
+                 [&](int64_t y0, int64_t y1) { FillPaddedRows(picture, work, int(y0), int(y1)); });
+  FillPaddedEdges(picture, work);
   const int32_t weight = BoxWeight(filter);
-  if (weight == 1 && filter.Divisor == 9 && filter.Bias == 0) {
-    // The soften filter itself: sums stay below 2296 and their ninth below
-    // 256, so 16-bit lanes and no clamp.
-    BoxPass<uint16_t>(picture, work, [](uint16_t sum) { return uint8_t(sum / 9u); });
-  } else if (weight != 0) {
-    BoxPass<int32_t>(picture, work, [&](int32_t sum) { return Finish(sum * weight, filter); });
-  } else {
-    GeneralPass(picture, work, filter);
-  }
+  ParallelRanges(h, kMinRows, [&](int64_t first, int64_t end) {
+    const int y0 = int(first), y1 = int(end);
+    if (weight == 1 && filter.Divisor == 9 && filter.Bias == 0) {
+      // The soften filter itself: sums stay below 2296 and their ninth below
+      // 256, so 16-bit lanes and no clamp.
+      BoxPass<uint16_t>(
+          picture, work, [](uint16_t sum) { return uint8_t(sum / 9u); }, y0, y1);
+    } else if (weight != 0) {
+      BoxPass<int32_t>(
+          picture, work, [&](int32_t sum) { return Finish(sum * weight, filter); }, y0, y1);
+    } else {
+      GeneralPass(picture, work, filter, y0, y1);
+    }
+  });
   deldib(work);
   return true;
 }

@@ -1,15 +1,19 @@
 #include "render/Compositor.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "effects/Frame.h"
+#include "image/Parallel.h"
 #include "surface/Background.h"
 
 uint64_t NewtonSqrt64(uint64_t q) {
@@ -86,21 +90,10 @@ struct TColumn {
   double rowLimit;  // TH: a scaled distance at or beyond it leaves the layer
 };
 
-// All walks of a column measure from the same T with the same scale, so
-// within a column a pixel always meets the same source pixel: reached n
-// times, it is blended n times with it, and the order does not matter.
-template <bool kFlat>
-[[gnu::always_inline]] inline void Blend(const TWarp& w, const TColumn& col, int64_t x, int64_t y,
-                                         int times) {
-  int64_t memoryRow;
-  if (kFlat) {
-    memoryRow = (w.th - 1) / 2;  // L = 0: the middle memory row
-  } else {
-    const int64_t dx = x - col.tx, dy = y - col.ty;
-    const double v = double(Distance(uint64_t(dx * dx) + uint64_t(dy * dy))) * col.scale;
-    if (v >= col.rowLimit) return;  // trunc(v) > TH - 1
-    memoryRow = w.th - 1 - int64_t(v);
-  }
+// Blends source memory row memoryRow of the column into pixel (x, y), times
+// times over.
+[[gnu::always_inline]] inline void BlendRow(const TWarp& w, const TColumn& col, int64_t x, int64_t y,
+                                            int64_t memoryRow, int times) {
   const uint8_t m = w.mask[memoryRow * w.maskRowBytes + col.sourceX];
   const uint8_t* src = w.text + memoryRow * w.textRowBytes + col.sourceX;
   uint8_t* dst = w.result + (w.rh - 1 - y) * w.resultRowBytes + 3 * x;
@@ -121,6 +114,68 @@ template <bool kFlat>
   for (int n = 0; n < times; ++n)
     for (int k = 0; k < 3; ++k) dst[k] = RoundByte(dst[k] * keep + src[k] * a);
 }
+
+// All walks of a column measure from the same T with the same scale, so
+// within a column a pixel always meets the same source pixel: reached n
+// times, it is blended n times with it, and the order does not matter.
+template <bool kFlat>
+[[gnu::always_inline]] inline void Blend(const TWarp& w, const TColumn& col, int64_t x, int64_t y,
+                                         int times) {
+  int64_t memoryRow;
+  if (kFlat) {
+    memoryRow = (w.th - 1) / 2;  // L = 0: the middle memory row
+  } else {
+    const int64_t dx = x - col.tx, dy = y - col.ty;
+    const double v = double(Distance(uint64_t(dx * dx) + uint64_t(dy * dy))) * col.scale;
+    if (v >= col.rowLimit) return;  // trunc(v) > TH - 1
+    memoryRow = w.th - 1 - int64_t(v);
+  }
+  BlendRow(w, col, x, y, memoryRow, times);
+}
+
+// Whether the iteration on q = (r + 1)^2 - 1 ends one above the floor r. It
+// depends on r alone; the answers for distances within a picture are kept.
+bool EndsAboveFloor(uint64_t r) {
+  constexpr uint64_t kKept = uint64_t(1) << 16;
+  static std::atomic<uint8_t> known[kKept];  // 0 not yet asked, 1 no, 2 yes
+  if (r >= kKept) return NewtonSqrt64(r * r + 2 * r) == r + 1;
+  const uint8_t k = known[r].load(std::memory_order_relaxed);
+  if (k != 0) return k == 2;
+  const bool above = NewtonSqrt64(r * r + 2 * r) == r + 1;
+  known[r].store(above ? 2 : 1, std::memory_order_relaxed);
+  return above;
+}
+
+// The distance from the top sample to the pixels of one pixel column, row
+// after row: q changes by 2 dy + 1 a row, the floor square root r follows it
+// by whole steps, and where q = (r + 1)^2 - 1 the iteration's own result is
+// taken, which may be r + 1.
+class TColumnDistance {
+ public:
+  void Start(int64_t dx, int64_t dy) {
+    dy_ = dy;
+    q_ = dx * dx + dy * dy;
+    r_ = int64_t(Sqrt(double(q_)));
+    while (r_ * r_ > q_) --r_;
+    while ((r_ + 1) * (r_ + 1) <= q_) ++r_;
+    r2_ = r_ * r_;
+  }
+
+  int64_t Value() const {
+    if (q_ - r2_ != 2 * r_) return r_;
+    return EndsAboveFloor(uint64_t(r_)) ? r_ + 1 : r_;
+  }
+
+  void Next() {
+    q_ += 2 * dy_ + 1;
+    ++dy_;
+    while (q_ >= r2_ + 2 * r_ + 1) r2_ += 2 * r_ + 1, ++r_;
+    while (q_ < r2_) r2_ -= 2 * r_ - 1, --r_;
+  }
+
+ private:
+  int64_t q_ = 0, r_ = 0, r2_ = 0, dy_ = 0;
+};
 
 inline int64_t CeilDiv(int64_t num, int64_t den) { return num / den + (num % den > 0); }
 
@@ -210,6 +265,8 @@ inline void AddVisit(int64_t* vs, int* times, int& m, const TWalk& k) {
   }
 }
 
+inline bool Done(const TWalk& k) { return k.u > k.uEnd; }
+
 // Walks along the same major axis, run side by side: on each line across
 // that axis the pixels several walks share are blended once per line with
 // their summed count, which about halves the work of a column.
@@ -239,6 +296,27 @@ void RunTogether(const TWarp& w, const TColumn& col, TWalk* walks, int n) {
   }
 }
 
+// Y-major walks side by side up to row limit, one row at a time; the walks
+// keep their state for the rows after it.
+void RunRows(const TWarp& w, const TColumn& col, TWalk* walks, int n, int64_t limit) {
+  int64_t uFirst = INT64_MAX, uLast = INT64_MIN;
+  for (int i = 0; i < n; ++i)
+    if (!Done(walks[i])) uFirst = std::min(uFirst, walks[i].u), uLast = std::max(uLast, walks[i].uEnd);
+  uLast = std::min(uLast, limit);
+  for (int64_t u = uFirst; u <= uLast; ++u) {
+    int64_t vs[5];
+    int times[5];
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+      TWalk& k = walks[i];
+      if (k.u != u || Done(k)) continue;
+      AddVisit(vs, times, m, k);
+      k.Advance();
+    }
+    for (int j = 0; j < m; ++j) Blend<false>(w, col, vs[j], u, times[j]);
+  }
+}
+
 // Rows from the walk's current one to the last it visits at its current v:
 // v moves after the first row whose error is >= 0.
 int64_t RunEnd(const TWalk& k) {
@@ -247,21 +325,167 @@ int64_t RunEnd(const TWalk& k) {
   return std::min(k.uEnd, k.u + (-k.error + k.flat - 1) / k.flat);
 }
 
-// Y-major walks side by side, a run of rows at a time: between two rows
-// where any walk moves sideways, every walk stays in its column of pixels,
-// so the run's rows blend the same few pixel columns with the same summed
-// counts, with no walk bookkeeping per row. Near-vertical columns have runs
-// of hundreds of rows.
+// The exact distances from a top sample to the pixels a few pixel columns
+// beside it, by |dx| and |dy|: upright columns read them rather than take a
+// square root per pixel.
+class TDistanceTable {
+ public:
+  static constexpr int64_t kColumns = 4;
+
+  explicit TDistanceTable(int64_t rows) : rows_(rows), d_(size_t(kColumns * rows)) {
+    for (int64_t adx = 0; adx < kColumns; ++adx) {
+      TColumnDistance distance;
+      distance.Start(adx, 0);
+      for (int64_t ady = 0; ady < rows_; ++ady, distance.Next())
+        d_[size_t(adx * rows_ + ady)] = uint32_t(distance.Value());
+    }
+  }
+
+  int64_t Rows() const { return rows_; }
+
+  // The distances |dx| beside the sample for |dy| = 0, 1, ..., or nullptr
+  // when they are not kept for |dy| up to dyMax.
+  const uint32_t* Column(int64_t adx, int64_t dyMax) const {
+    return adx < kColumns && dyMax < rows_ ? d_.data() + adx * rows_ : nullptr;
+  }
+
+ private:
+  int64_t rows_;
+  std::vector<uint32_t> d_;
+};
+
+// What one part looks distances up in: the shared table, and the source rows
+// of the distances at one scale. Columns of the same length (all of them in
+// a rectangle) share a scale; the rows are made once the same scale comes
+// twice in a row.
+class TSourceRows {
+ public:
+  explicit TSourceRows(const TDistanceTable& table) : table(table) {}
+
+  // Memory rows of distances 0 .. count - 1 at the column's scale (-1 beyond
+  // the layer), or nullptr when they are not kept.
+  const int64_t* For(const TWarp& w, const TColumn& col, int64_t& count) {
+    if (col.scale != scale_) {
+      if (col.scale != candidate_) {
+        candidate_ = col.scale;
+        return nullptr;
+      }
+      scale_ = col.scale;
+      rows_.resize(size_t(table.Rows() + TDistanceTable::kColumns));
+      for (size_t d = 0; d < rows_.size(); ++d) {
+        const double v = double(d) * col.scale;
+        rows_[d] = v < col.rowLimit ? w.th - 1 - int64_t(v) : -1;
+      }
+    }
+    count = int64_t(rows_.size());
+    return rows_.data();
+  }
+
+  const TDistanceTable& table;
+
+ private:
+  double scale_ = -1, candidate_ = -1;
+  std::vector<int64_t> rows_;
+};
+
+// Blends the pixels vs[0 .. m - 1] of rows u .. last, each its times over.
+// Pixels of a row at the same distance share one source pixel: its mask
+// and bytes are read once, an empty one changes nothing, and a fully
+// covered one is written once into each pixel, whatever its count.
+void BlendRows(const TWarp& w, const TColumn& col, TSourceRows& sources, const int64_t* vs, const int* times,
+               int m, int64_t u, int64_t last) {
+  const TDistanceTable& table = sources.table;
+  int64_t known = 0;
+  const int64_t* rowOf = sources.For(w, col, known);
+  const uint32_t* kept[5];
+  TColumnDistance distance[5];
+  const int64_t dyMax = std::max(std::llabs(u - col.ty), std::llabs(last - col.ty));
+  for (int j = 0; j < m; ++j) {
+    kept[j] = table.Column(std::llabs(vs[j] - col.tx), dyMax);
+    if (!kept[j]) distance[j].Start(vs[j] - col.tx, u - col.ty);
+  }
+  // Columns pass over the rows of a band one after another, and each row is
+  // a stream of its own, more than the processor's read-ahead follows: the
+  // first column of every cache line asks for the lines a few ahead.
+  constexpr int kAhead = 192;
+  const bool ahead = col.sourceX % 64 < 3 &&
+                     col.sourceX + kAhead < std::min(w.textRowBytes, w.maskRowBytes) && m > 0 &&
+                     3 * vs[0] + kAhead < w.resultRowBytes;
+  uint8_t* row = w.result + (w.rh - 1 - u) * w.resultRowBytes;
+  for (int64_t y = u; y <= last; ++y, row -= w.resultRowBytes) {
+    const int64_t ady = std::llabs(y - col.ty);
+    int64_t d[5];
+    bool same = true;
+    for (int j = 0; j < m; ++j) {
+      if (kept[j]) {
+        d[j] = kept[j][ady];
+      } else {
+        d[j] = distance[j].Value();
+        distance[j].Next();
+      }
+      same = same && d[j] == d[0];
+    }
+    if (!same) {
+      for (int j = 0; j < m; ++j) {
+        const double v = double(d[j]) * col.scale;
+        if (v < col.rowLimit) BlendRow(w, col, vs[j], y, w.th - 1 - int64_t(v), times[j]);
+      }
+      continue;
+    }
+    int64_t memoryRow;
+    if (rowOf && d[0] < known) {
+      memoryRow = rowOf[d[0]];
+      if (memoryRow < 0) continue;
+    } else {
+      const double v = double(d[0]) * col.scale;
+      if (v >= col.rowLimit) continue;  // trunc(v) > TH - 1
+      memoryRow = w.th - 1 - int64_t(v);
+    }
+    const uint8_t* maskAt = w.mask + memoryRow * w.maskRowBytes + col.sourceX;
+    const uint8_t* src = w.text + memoryRow * w.textRowBytes + col.sourceX;
+    if (ahead) {
+      __builtin_prefetch(maskAt + kAhead);
+      __builtin_prefetch(src + kAhead);
+      __builtin_prefetch(row + 3 * vs[0] + kAhead, 1);
+    }
+    const uint8_t coverage = *maskAt;
+    if (w.partial[coverage]) {
+      const double a = w.coverage[coverage], keep = 1 - a;
+      for (int j = 0; j < m; ++j) {
+        uint8_t* dst = row + 3 * vs[j];
+        for (int n = 0; n < times[j]; ++n)
+          for (int k = 0; k < 3; ++k) dst[k] = RoundByte(dst[k] * keep + src[k] * a);
+      }
+    } else if (w.select[coverage]) {
+      // Lettering's coverage comes in large areas, so these branches are
+      // rarely mispredicted, and empty sources cost no reading or writing.
+      const uint8_t b = src[0], g = src[1], r = src[2];
+      for (int j = 0; j < m; ++j) {
+        uint8_t* dst = row + 3 * vs[j];
+        dst[0] = b, dst[1] = g, dst[2] = r;
+      }
+    }
+  }
+}
+
+// Y-major walks side by side, a run of rows at a time, up to row limit:
+// between two rows where any walk moves sideways, every walk stays in its
+// column of pixels, so the run's rows blend the same few pixel columns with
+// the same summed counts, with no walk bookkeeping per row. Near-vertical
+// columns have runs of hundreds of rows. The walks keep their state for the
+// rows after limit.
 template <bool kFlat>
-void RunVertical(const TWarp& w, const TColumn& col, TWalk* walks, int n) {
-  int64_t u = walks[0].u, uLast = walks[0].uEnd;
-  for (int i = 1; i < n; ++i) u = std::min(u, walks[i].u), uLast = std::max(uLast, walks[i].uEnd);
-  bool done[5] = {};
+void RunVertical(const TWarp& w, const TColumn& col, TSourceRows& sources, TWalk* walks, int n,
+                 int64_t limit) {
+  int64_t u = INT64_MAX, uLast = INT64_MIN;
+  for (int i = 0; i < n; ++i)
+    if (!Done(walks[i])) u = std::min(u, walks[i].u), uLast = std::max(uLast, walks[i].uEnd);
+  uLast = std::min(uLast, limit);
   while (u <= uLast) {
     // The run ends where a walk moves, ends, or one not yet started begins.
     int64_t last = uLast;
     for (int i = 0; i < n; ++i) {
-      if (done[i]) continue;
+      if (Done(walks[i])) continue;
       last = std::min(last, walks[i].u > u ? walks[i].u - 1 : RunEnd(walks[i]));
     }
     int64_t vs[5];
@@ -269,10 +493,10 @@ void RunVertical(const TWarp& w, const TColumn& col, TWalk* walks, int n) {
     int m = 0;
     for (int i = 0; i < n; ++i) {
       TWalk& k = walks[i];
-      if (done[i] || k.u != u) continue;
+      if (Done(k) || k.u != u) continue;
       AddVisit(vs, times, m, k);
       if (last == k.uEnd) {
-        done[i] = true;
+        k.u = k.uEnd + 1;  // done
       } else {
         // No move on the rows skipped: only the error grows.
         k.error += k.flat * (last - k.u);
@@ -281,22 +505,31 @@ void RunVertical(const TWarp& w, const TColumn& col, TWalk* walks, int n) {
       }
     }
     // Row by row, so the walks' neighbouring pixels share their cache lines.
-    for (int64_t y = u; y <= last; ++y)
-      for (int j = 0; j < m; ++j) Blend<kFlat>(w, col, vs[j], y, times[j]);
+    if (kFlat) {
+      for (int64_t y = u; y <= last; ++y)
+        for (int j = 0; j < m; ++j) Blend<true>(w, col, vs[j], y, times[j]);
+    } else {
+      BlendRows(w, col, sources, vs, times, m, u, last);
+    }
     u = last + 1;
   }
 }
 
+// Runs pay off when every walk moves sideways at most every fourth row (4d
+// <= D, with flat = 2d and up = 2(d - D)); more slanted walks would end a
+// run on nearly every row.
+bool Upright(const TWalk* walks, const bool* yMajor, int n) {
+  for (int i = 0; i < n; ++i)
+    if (!yMajor[i] || 3 * walks[i].flat + walks[i].up > 0) return false;
+  return true;
+}
+
 template <bool kFlat>
-void RunColumn(const TWarp& w, const TColumn& col, TWalk* walks, const bool* yMajor, int n) {
+void RunColumn(const TWarp& w, const TColumn& col, TSourceRows& sources, TWalk* walks, const bool* yMajor,
+               int n) {
   bool allY = true, allX = true;
   for (int i = 0; i < n; ++i) allY = allY && yMajor[i], allX = allX && !yMajor[i];
-  // Runs pay off when every walk moves sideways at most every fourth row
-  // (4d <= D, with flat = 2d and up = 2(d - D)); more slanted walks would end
-  // a run on nearly every row.
-  bool upright = allY;
-  for (int i = 0; i < n; ++i) upright = upright && 3 * walks[i].flat + walks[i].up <= 0;
-  if (upright) return RunVertical<kFlat>(w, col, walks, n);
+  if (Upright(walks, yMajor, n)) return RunVertical<kFlat>(w, col, sources, walks, n, INT64_MAX);
   if (allY) return RunTogether<true, kFlat>(w, col, walks, n);
   if (allX) return RunTogether<false, kFlat>(w, col, walks, n);
   for (int i = 0; i < n; ++i) {
@@ -307,56 +540,135 @@ void RunColumn(const TWarp& w, const TColumn& col, TWalk* walks, const bool* yMa
   }
 }
 
-bool Usable24(const TDib& dib) {
-  return dib.Bits && DibBitCount(dib) == 24 && DibWidth(dib) > 0 && DibHeight(dib) > 0;
-}
-
 bool Near(TPoint p) {
   return std::llabs(p.X) <= kMaxEnvelopeCoordinate && std::llabs(p.Y) <= kMaxEnvelopeCoordinate;
 }
 
-// One band of picture rows: the columns in order, so a pixel sees its
-// visits in the order of the whole mapping.
-void WarpBand(const TWarp& w, const TLine& top, const TLine& bottom) {
+// One column of the mapping: its samples, and the five segments with the
+// number of walks over each.
+struct TColumnSetup {
+  TColumn col;
+  int64_t length;
+  int64_t yMin, yMax;  // the rows its segments span
+  TSegment segments[5];
+  int times[5];
+  int count;
+};
+
+// False for a column that draws nothing: a sample too far out to compute.
+bool SetUpColumn(const TWarp& w, const TLine& top, const TLine& bottom, int64_t i, TColumnSetup& c) {
   const int64_t nT = top.SampleCount(), nB = bottom.SampleCount();
   const int64_t n = std::max(nT, nB);
-  for (int64_t i = 0; i < n; ++i) {
-    const int iT = int(nT * i / n), iB = int(nB * i / n);
-    const TPoint t = top.GetSample(iT), b = bottom.GetSample(iB);
-    const TPoint tp = iT > 0 ? top.GetSample(iT - 1) : t;
-    const TPoint bp = iB > 0 ? bottom.GetSample(iB - 1) : b;
-    if (!Near(t) || !Near(b) || !Near(tp) || !Near(bp)) continue;
-    if (std::max({t.Y, b.Y, tp.Y, bp.Y}) < w.yLo || std::min({t.Y, b.Y, tp.Y, bp.Y}) > w.yHi) continue;
+  const int iT = int(nT * i / n), iB = int(nB * i / n);
+  const TPoint t = top.GetSample(iT), b = bottom.GetSample(iB);
+  const TPoint tp = iT > 0 ? top.GetSample(iT - 1) : t;
+  const TPoint bp = iB > 0 ? bottom.GetSample(iB - 1) : b;
+  if (!Near(t) || !Near(b) || !Near(tp) || !Near(bp)) return false;
+  c.yMin = std::min({t.Y, b.Y, tp.Y, bp.Y});
+  c.yMax = std::max({t.Y, b.Y, tp.Y, bp.Y});
 
-    const int64_t ex = int64_t(t.X) - b.X, ey = int64_t(t.Y) - b.Y;
-    const int64_t length = int64_t(std::nearbyint(std::sqrt(double(ex * ex + ey * ey))));
-    TColumn col;
-    col.tx = t.X;
-    col.ty = t.Y;
-    col.sourceX = 3 * ((w.tw - 1) * i / (n - 1));
-    col.scale = length == 0 ? 0.0 : double(w.th - 1) / double(length);
-    col.rowLimit = double(w.th);
+  const int64_t ex = int64_t(t.X) - b.X, ey = int64_t(t.Y) - b.Y;
+  c.length = int64_t(std::nearbyint(std::sqrt(double(ex * ex + ey * ey))));
+  c.col.tx = t.X;
+  c.col.ty = t.Y;
+  c.col.sourceX = 3 * ((w.tw - 1) * i / (n - 1));
+  c.col.scale = c.length == 0 ? 0.0 : double(w.th - 1) / double(c.length);
+  c.col.rowLimit = double(w.th);
 
-    // The shifted walks make neighbouring columns overlap by a pixel. Walks
-    // over the same pixels (often the first and the third) run once with a
-    // count.
-    const int64_t side = b.X > t.X ? 1 : -1;
-    const TSegment segments[5] = {Ordered(int64_t(t.X) + side, t.Y, b.X, b.Y),
-                                  Ordered(t.X, t.Y, int64_t(b.X) - side, b.Y), Ordered(tp.X, tp.Y, b.X, b.Y),
-                                  Ordered(t.X, t.Y, bp.X, bp.Y), Ordered(t.X, t.Y, b.X, b.Y)};
-    TWalk walks[5];
+  // The shifted walks make neighbouring columns overlap by a pixel. Walks
+  // over the same pixels (often the first and the third) run once with a
+  // count.
+  const int64_t side = b.X > t.X ? 1 : -1;
+  const TSegment segments[5] = {Ordered(int64_t(t.X) + side, t.Y, b.X, b.Y),
+                                Ordered(t.X, t.Y, int64_t(b.X) - side, b.Y), Ordered(tp.X, tp.Y, b.X, b.Y),
+                                Ordered(t.X, t.Y, bp.X, bp.Y), Ordered(t.X, t.Y, b.X, b.Y)};
+  c.count = 0;
+  for (int k = 0; k < 5; ++k) {
+    if (std::find(segments, segments + k, segments[k]) != segments + k) continue;
+    c.segments[c.count] = segments[k];
+    c.times[c.count++] = int(std::count(segments + k, segments + 5, segments[k]));
+  }
+  return true;
+}
+
+// A column as one part of the picture's rows keeps it: upright and y-major
+// columns carry their walks from band to band; the others clip their
+// segments to each band afresh.
+struct TColumnState {
+  enum TKind : uint8_t { kVertical, kRows, kGeneral };
+  TColumn col;
+  TWalk walks[5];
+  int64_t yMin, yMax;
+  int count;
+  TKind kind;
+  bool flat;
+  int32_t general;  // kGeneral: index of its setup
+};
+
+// Rows first .. last of the picture, in bands of a few rows: every column
+// draws its pixels of one band before the next band starts, so the rows a
+// band reads and writes stay in the caches while the columns pass over them.
+void WarpRows(const TWarp& whole, const std::vector<TColumnSetup>& setups, const TDistanceTable& table,
+              int64_t first, int64_t last, int64_t bandRows) {
+  TWarp w = whole;
+  w.yLo = first, w.yHi = last;
+  std::vector<TColumnState> columns;
+  for (size_t i = 0; i < setups.size(); ++i) {
+    const TColumnSetup& c = setups[i];
+    if (c.yMax < first || c.yMin > last) continue;
+    TColumnState state;
+    state.col = c.col;
+    state.flat = c.length == 0;
+    state.count = 0;
     bool yMajor[5];
-    int count = 0;
-    for (int k = 0; k < 5; ++k) {
-      if (std::find(segments, segments + k, segments[k]) != segments + k) continue;
-      const int times = int(std::count(segments + k, segments + 5, segments[k]));
-      if (StartWalk(w, segments[k], times, walks[count])) yMajor[count++] = segments[k].yMajor;
+    for (int k = 0; k < c.count; ++k)
+      if (StartWalk(w, c.segments[k], c.times[k], state.walks[state.count]))
+        yMajor[state.count++] = c.segments[k].yMajor;
+    if (state.count == 0) continue;
+    bool allY = true;
+    for (int k = 0; k < state.count; ++k) allY = allY && yMajor[k];
+    if (state.flat || !allY) {
+      state.kind = TColumnState::kGeneral;
+      state.general = int32_t(i);
+      state.yMin = c.yMin, state.yMax = c.yMax;
+    } else {
+      state.kind = Upright(state.walks, yMajor, state.count) ? TColumnState::kVertical : TColumnState::kRows;
+      state.yMin = INT64_MAX, state.yMax = INT64_MIN;
+      for (int k = 0; k < state.count; ++k)
+        state.yMin = std::min(state.yMin, state.walks[k].u),
+        state.yMax = std::max(state.yMax, state.walks[k].uEnd);
     }
-    if (count == 0) continue;
-    if (length == 0)
-      RunColumn<true>(w, col, walks, yMajor, count);
-    else
-      RunColumn<false>(w, col, walks, yMajor, count);
+    columns.push_back(state);
+  }
+
+  TSourceRows sources(table);
+  for (w.yLo = first; w.yLo <= last; w.yLo += bandRows) {
+    w.yHi = std::min(last, w.yLo + bandRows - 1);
+    for (TColumnState& s : columns) {
+      if (s.yMax < w.yLo || s.yMin > w.yHi) continue;
+      switch (s.kind) {
+        case TColumnState::kVertical:
+          RunVertical<false>(w, s.col, sources, s.walks, s.count, w.yHi);
+          break;
+        case TColumnState::kRows:
+          RunRows(w, s.col, s.walks, s.count, w.yHi);
+          break;
+        case TColumnState::kGeneral: {
+          const TColumnSetup& g = setups[size_t(s.general)];
+          TWalk walks[5];
+          bool yMajor[5];
+          int count = 0;
+          for (int k = 0; k < g.count; ++k)
+            if (StartWalk(w, g.segments[k], g.times[k], walks[count])) yMajor[count++] = g.segments[k].yMajor;
+          if (count == 0) break;
+          if (s.flat)
+            RunColumn<true>(w, s.col, sources, walks, yMajor, count);
+          else
+            RunColumn<false>(w, s.col, sources, walks, yMajor, count);
+          break;
+        }
+      }
+    }
   }
 }
 
@@ -364,9 +676,20 @@ void WarpBand(const TWarp& w, const TLine& top, const TLine& bottom) {
 
 uint64_t FastNewtonSqrt(uint64_t q) { return Distance(q); }
 
+std::vector<uint64_t> ColumnDistances(int64_t dx, int64_t dy, int64_t count) {
+  std::vector<uint64_t> out;
+  if (std::llabs(dx) > kMaxEnvelopeCoordinate || std::llabs(dy) > kMaxEnvelopeCoordinate || count <= 0)
+    return out;
+  out.reserve(size_t(count));
+  TColumnDistance distance;
+  distance.Start(dx, dy);
+  for (int64_t i = 0; i < count; ++i, distance.Next()) out.push_back(uint64_t(distance.Value()));
+  return out;
+}
+
 void WarpText(const TDib& result, const TDib& text, const TDib& mask, double opacity, const TLine& top,
               const TLine& bottom) {
-  if (!Usable24(result) || !Usable24(text) || !Usable24(mask)) return;
+  if (!DibIs24Bit(result) || !DibIs24Bit(text) || !DibIs24Bit(mask)) return;
   if (DibWidth(mask) != DibWidth(text) || DibHeight(mask) != DibHeight(text)) return;
   // One column has no defined source column, so it draws nothing either.
   if (std::max(top.SampleCount(), bottom.SampleCount()) < 2) return;
@@ -383,19 +706,54 @@ void WarpText(const TDib& result, const TDib& text, const TDib& mask, double opa
   w.maskRowBytes = mask.RowBytes;
   w.tw = DibWidth(text);
   w.th = DibHeight(text);
+  w.yLo = 0;
+  w.yHi = w.rh - 1;
   for (int m = 0; m < 256; ++m) {
     const double a = (255 - m) * opacity / 255;
     w.coverage[m] = a;
     w.partial[m] = a != 0 && a != 1;
     w.select[m] = a == 1 ? 0xff : 0;
   }
-  // Bands of rows keep the pages a column's walks touch few enough for the
-  // address cache; tall columns otherwise miss it on every row.
-  const int64_t band = std::max<int64_t>(64, (int64_t(1) << 20) / w.resultRowBytes);
-  for (w.yLo = 0; w.yLo < w.rh; w.yLo += band) {
-    w.yHi = std::min(w.rh, w.yLo + band) - 1;
-    WarpBand(w, top, bottom);
+
+  // The columns that reach the picture's rows, in order, set up once for all
+  // parts; and how many reach each row, to give the parts equal work.
+  const int64_t n = std::max(top.SampleCount(), bottom.SampleCount());
+  std::vector<TColumnSetup> setups;
+  std::vector<int64_t> reach(size_t(w.rh) + 1, 0);
+  int64_t farthest = 0;
+  TColumnSetup c;
+  for (int64_t i = 0; i < n; ++i) {
+    if (!SetUpColumn(w, top, bottom, i, c)) continue;
+    const int64_t lo = std::max<int64_t>(c.yMin, 0), hi = std::min(c.yMax, w.rh - 1);
+    if (lo > hi) continue;
+    farthest = std::max<int64_t>({farthest, std::llabs(c.col.ty), std::llabs(c.yMin), std::llabs(c.yMax)});
+    ++reach[size_t(lo)];
+    --reach[size_t(hi + 1)];
+    setups.push_back(c);
   }
+  // Distances are kept for rows as far from a top sample as the picture
+  // reaches, unless a sample lies far outside.
+  const TDistanceTable table(std::min<int64_t>(farthest + w.rh + 1, int64_t(1) << 16));
+
+  // Parts of consecutive rows, each drawn by one worker; no pixel lies in
+  // two parts, and within a part every pixel sees its visits in the order of
+  // the whole mapping.
+  int64_t total = 0, open = 0;
+  for (int64_t y = 0; y < w.rh; ++y) open += reach[size_t(y)], reach[size_t(y)] = open + 1, total += open + 1;
+  // Each part sets up every column it meets: about a hundred rows pay for it.
+  const int parts = int(std::clamp<int64_t>(w.rh / LeastPart(100), 1, ParallelParts()));
+  std::vector<int64_t> starts{0};
+  int64_t sum = 0;
+  for (int64_t y = 0; y + 1 < w.rh && int(starts.size()) < parts; ++y) {
+    sum += reach[size_t(y)];
+    if (sum * parts >= total * int64_t(starts.size())) starts.push_back(y + 1);
+  }
+  starts.push_back(w.rh);
+  // Bands of rows small enough that their pages stay in the address cache.
+  const int64_t bandRows = std::max<int64_t>(8, (int64_t(1) << 17) / w.resultRowBytes);
+  ParallelFor(int(starts.size()) - 1, [&](int part) {
+    WarpRows(w, setups, table, starts[size_t(part)], starts[size_t(part) + 1] - 1, bandRows);
+  });
 }
 
 void RenderDib(const TSettings& settings, TPictures& pictures, const TLine& top, const TLine& bottom) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "deform/Lines.h"
 #include "model/Dib.h"
@@ -22,6 +23,12 @@ uint64_t NewtonSqrt64(uint64_t q);
 // ever ends one above the floor r when q = (r + 1)^2 - 1, so only those q run
 // the iteration itself.
 uint64_t FastNewtonSqrt(uint64_t q);
+
+// NewtonSqrt64 of dx^2 + dy^2 for dy, dy + 1, ..., dy + count - 1, as the
+// compositor finds it walking down a column of pixels: the floor square
+// root follows the sum from row to row, and the iteration itself is asked
+// only where it may end one above the floor.
+std::vector<uint64_t> ColumnDistances(int64_t dx, int64_t dy, int64_t count);
 
 // A column whose samples lie farther than this from the origin is not drawn:
 // its walk arithmetic would leave the range the mapping is defined on.

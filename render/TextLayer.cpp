@@ -10,6 +10,7 @@
 #include "deform/Contour.h"
 #include "effects/Shadow.h"
 #include "image/DibImage.h"
+#include "image/Parallel.h"
 
 namespace {
 
@@ -21,14 +22,27 @@ TDibOwner NewDib24(int width, int height) {
 
 size_t DibBytes(const TDib& d) { return size_t(d.Info->biSizeImage); }
 
-void FillWhite(const TDib& d) { std::memset(d.Bits, 255, DibBytes(d)); }
+// Whole-picture byte loops run in stretches side by side; stretches start on
+// 64-byte boundaries, so no two share a cache line.
+template <class Fn>
+void InStretches(size_t n, Fn fn) {
+  constexpr int64_t kLine = 64, kMinLines = 4096;
+  ParallelRanges(int64_t((n + kLine - 1) / kLine), kMinLines, [&](int64_t first, int64_t last) {
+    fn(size_t(first * kLine), std::min(n, size_t(last * kLine)));
+  });
+}
 
-void CopyPixels(const TDib& from, const TDib& to) { std::memcpy(to.Bits, from.Bits, DibBytes(to)); }
+void FillWhite(const TDib& d) {
+  InStretches(DibBytes(d), [&](size_t a, size_t b) { std::memset(d.Bits + a, 255, b - a); });
+}
 
-// Whole-picture raster operations, eight bytes at a time: all pictures of one
-// layer share size and row padding, and the operations are bitwise.
+void CopyPixels(const TDib& from, const TDib& to) {
+  InStretches(DibBytes(to), [&](size_t a, size_t b) { std::memcpy(to.Bits + a, from.Bits + a, b - a); });
+}
+
+// One stretch of ForEachWord.
 template <class Op>
-void ForEachWord(size_t n, uint8_t* dst, const uint8_t* a, const uint8_t* b, Op op) {
+void ForEachWordIn(size_t n, uint8_t* dst, const uint8_t* a, const uint8_t* b, Op op) {
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t d, x, y;
@@ -39,6 +53,15 @@ void ForEachWord(size_t n, uint8_t* dst, const uint8_t* a, const uint8_t* b, Op 
     std::memcpy(dst + i, &d, 8);
   }
   for (; i < n; ++i) dst[i] = uint8_t(op(uint64_t(dst[i]), uint64_t(a[i]), uint64_t(b[i])));
+}
+
+// Whole-picture raster operations, eight bytes at a time: all pictures of one
+// layer share size and row padding, and the operations are bitwise.
+template <class Op>
+void ForEachWord(size_t n, uint8_t* dst, const uint8_t* a, const uint8_t* b, Op op) {
+  InStretches(n, [&](size_t first, size_t last) {
+    ForEachWordIn(last - first, dst + first, a + first, b + first, op);
+  });
 }
 
 // The text block drawn black on white, aliased, into a picture of the layer's size.
@@ -59,33 +82,37 @@ void ShapeAndLetters(const QImage& mask, const TDib& shape, const TDib& letters,
   const TRgb white{255, 255, 255};
   const TRgb c = colour ? *colour : white;
   const int w = mask.width(), h = mask.height();
-  for (int y = 0; y < h; ++y) {
-    const uchar* in = mask.constScanLine(y);
-    uint8_t* s = DibLine(shape, y);
-    uint8_t* l = DibLine(letters, y);
-    // Most of a layer is empty: set the row empty, then visit the ink.
-    std::memset(s, 255, size_t(3) * size_t(w));
-    std::memset(l, 0, size_t(3) * size_t(w));
-    for (int x = 0; x < w; ++x) {
-      if (!IsInk(in[x])) continue;
-      uint8_t* sp = s + 3 * x;
-      uint8_t* lp = l + 3 * x;
-      sp[0] = sp[1] = sp[2] = 0;
-      lp[0] = c.blue, lp[1] = c.green, lp[2] = c.red;
+  ParallelRanges(h, 16, [&](int64_t first, int64_t last) {
+    for (int y = int(first); y < int(last); ++y) {
+      const uchar* in = mask.constScanLine(y);
+      uint8_t* s = DibLine(shape, y);
+      uint8_t* l = DibLine(letters, y);
+      // Most of a layer is empty: set the row empty, then visit the ink.
+      std::memset(s, 255, size_t(3) * size_t(w));
+      std::memset(l, 0, size_t(3) * size_t(w));
+      for (int x = 0; x < w; ++x) {
+        if (!IsInk(in[x])) continue;
+        uint8_t* sp = s + 3 * x;
+        uint8_t* lp = l + 3 * x;
+        sp[0] = sp[1] = sp[2] = 0;
+        lp[0] = c.blue, lp[1] = c.green, lp[2] = c.red;
+      }
     }
-  }
+  });
 }
 
 // Paints the mask's ink into the picture in one colour, as aliased text in
 // that colour would come out.
 void PaintInk(const QImage& mask, const TDib& target, TRgb colour) {
   const int w = mask.width(), h = mask.height();
-  for (int y = 0; y < h; ++y) {
-    const uchar* in = mask.constScanLine(y);
-    uint8_t* out = DibLine(target, y);
-    for (int x = 0; x < w; ++x, out += 3)
-      if (IsInk(in[x])) out[0] = colour.blue, out[1] = colour.green, out[2] = colour.red;
-  }
+  ParallelRanges(h, 16, [&](int64_t first, int64_t last) {
+    for (int y = int(first); y < int(last); ++y) {
+      const uchar* in = mask.constScanLine(y);
+      uint8_t* out = DibLine(target, y);
+      for (int x = 0; x < w; ++x, out += 3)
+        if (IsInk(in[x])) out[0] = colour.blue, out[1] = colour.green, out[2] = colour.red;
+    }
+  });
 }
 
 }  // namespace
@@ -265,8 +292,7 @@ void RenderText(const TSettings& settings, TPictures& pictures) {
   if (settings.bevel.on) {
     CopyPixels(*letters, *pictures.TextDib);
     CopyPixels(*shape, *pictures.MaskDib);
-    for (const TBevelParams& params : BevelPassParams(settings))
-      BevelPass(*pictures.TextDib, *pictures.MaskDib, pictures.BkTextureDib, params);
+    BevelPasses(*pictures.TextDib, *pictures.MaskDib, pictures.BkTextureDib, BevelPassParams(settings));
     std::swap(letters, pictures.TextDib);
   }
 

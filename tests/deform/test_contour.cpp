@@ -6,6 +6,7 @@
 #include "deform/Contour.h"
 #include "image/Rastiq.h"
 #include "support/DibTestUtil.h"
+#include "support/ScopedThreads.h"
 
 namespace {
 
@@ -229,6 +230,20 @@ TEST(Disorb, MatchesThePixelByPixelEffect) {
     EXPECT_TRUE(SamePixels(*d, *expected))
         << c.w << "x" << c.h << " mode " << int(c.mode) << " strength " << c.strength << " count " << c.count;
   }
+}
+
+// Rows and columns move in stretches side by side; any split gives the
+// pixel-by-pixel result.
+TEST(Disorb, SameBytesWhateverTheSplit) {
+  for (TContourMode mode : {TContourMode::Sine, TContourMode::Random})
+    for (int threads : {1, 2, 3, 8}) {
+      TScopedThreads split(threads);
+      TDibOwner d = RandomDib24(410, 150, 6);
+      TDibOwner expected(MakeDIBCopy(*d));
+      Disorb(*d, Contour(mode, 60, 7));
+      ReferenceDisorb(*expected, mode, 60, 7);
+      EXPECT_TRUE(SamePixels(*d, *expected)) << "mode " << int(mode) << ", " << threads << " parts";
+    }
 }
 
 TEST(Disorb, EqualLayersShiftIdentically) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <tuple>
@@ -13,6 +14,7 @@
 #include "effects/Bevel.h"
 #include "support/DibTestUtil.h"
 #include "support/ReferenceBevel.h"
+#include "support/ScopedThreads.h"
 
 namespace {
 
@@ -420,5 +422,75 @@ TEST(BevelPass, SameBytesAsTheLiteralSweep) {
         << "case " << iter << ": " << w << "x" << h << " angle " << p.angle << " profiles " << p.profile1
         << "/" << p.profile2 << " inverse " << p.inverse << " fixed " << p.fixedWidth << " width "
         << p.widthFactor;
+  }
+}
+
+// Light factors far outside what the candlepower gives (0.6 to 43) are
+// computed in extended precision throughout: still the literal bytes.
+TEST(BevelPass, ExtremeLightFactorsMatchTheLiteralSweep) {
+  const long double factors[] = {1e-7L, 1e7L, 1e-4000L, std::numeric_limits<long double>::infinity()};
+  TDibOwner mask = MakeMask(30, 24, [](int x, int y) { return (x / 5 + y / 4) % 3 != 0; });
+  for (const long double f : factors) {
+    for (int profile : {kBevelLinear, kBevelConvex, kBevelConcave}) {
+      TBevelParams p = OneRay(-30, profile);
+      p.lightFactor = f;
+      p.widthFactor = 0.5;
+      TDibOwner fast = RandomDib24(30, 24, 3), literal = RandomDib24(30, 24, 3);
+      BevelPass(*fast, *mask, TDib{}, p);
+      ReferenceBevelPass(*literal, *mask, TDib{}, p);
+      EXPECT_TRUE(SamePixels(*fast, *literal)) << double(f) << " profile " << profile;
+    }
+  }
+}
+
+// The pass splits the picture's columns over workers, each walking every
+// scan line through its own columns. Whatever the split, and with the three
+// rays run together (the shape read once), the bytes are the literal sweep's.
+TEST(BevelPasses, SameBytesWhateverTheSplit) {
+  std::mt19937 rng(4711);
+  for (int iter = 0; iter < 60; ++iter) {
+    const int w = 1 + int(rng() % 70), h = 1 + int(rng() % 50);
+    TBevelParams p;
+    const double axes[] = {0, -45, 45, 90, -90, 180};
+    p.angle = iter % 3 == 0 ? axes[rng() % 6] : -180 + int(rng() % 361) + (rng() % 100) / 100.0;
+    p.widthFactor = (1 + int(rng() % 100)) / 200.0;
+    p.inverse = rng() % 2;
+    p.fixedWidth = rng() % 4 == 0;
+    p.red = uint8_t(rng()), p.green = uint8_t(rng()), p.blue = uint8_t(rng());
+    p.profile1 = int(rng() % 4), p.profile2 = int(rng() % 4);
+    p.backgroundTextured = rng() % 2;
+    p.part1ShowsBackground = rng() % 4 == 0;
+    p.part2ShowsBackground = rng() % 4 == 0;
+    const long double candle = (1 + rng() % 500) / 100.0L;
+    std::vector<TBevelParams> rays(3, p);
+    rays[0].angle -= 45, rays[0].lightFactor = (30.0L / 7) / candle;
+    rays[1].angle += 45, rays[1].lightFactor = (30.0L / 7) / candle;
+    rays[2].lightFactor = 3 / candle;
+
+    // Bars across and down the picture, so that chords cross any split.
+    const int bars = 1 + int(rng() % 5);
+    std::vector<std::array<int, 4>> rects;
+    for (int b = 0; b < bars; ++b)
+      rects.push_back({int(rng() % unsigned(w)), int(rng() % unsigned(h)), 1 + int(rng() % unsigned(w)),
+                       1 + int(rng() % 12)});
+    TDibOwner mask = MakeMask(w, h, [&](int x, int y) {
+      for (const auto& r : rects) {
+        const bool across = (&r - rects.data()) % 2 == 0;
+        const int rw = across ? r[2] : r[3], rh = across ? r[3] : r[2];
+        if (x >= r[0] && x < r[0] + rw && y >= r[1] && y < r[1] + rh) return true;
+      }
+      return false;
+    });
+    TDibOwner texture = RandomDib24(2 + int(rng() % 5), 2 + int(rng() % 5), unsigned(iter));
+
+    TDibOwner literal = RandomDib24(w, h, unsigned(iter + 99));
+    for (const TBevelParams& ray : rays) ReferenceBevelPass(*literal, *mask, *texture, ray);
+    for (int threads : {1, 2, 3, 8}) {
+      TScopedThreads split(threads);
+      TDibOwner fast = RandomDib24(w, h, unsigned(iter + 99));
+      BevelPasses(*fast, *mask, *texture, rays);
+      ASSERT_TRUE(SamePixels(*fast, *literal))
+          << "case " << iter << ", " << threads << " parts: " << w << "x" << h << " angle " << p.angle;
+    }
   }
 }

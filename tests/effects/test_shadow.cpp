@@ -3,6 +3,7 @@
 #include "effects/Shadow.h"
 #include "image/Rastiq.h"
 #include "support/DibTestUtil.h"
+#include "support/ScopedThreads.h"
 
 namespace {
 
@@ -52,6 +53,31 @@ TEST(SoftenShadow, MeanOfTheFourCornersOfTheSquare) {
       }
     EXPECT_EQ(changed, (w - c.softness) * (h - c.softness));
   }
+}
+
+// Tall pictures are softened in stretches of rows side by side; each
+// stretch reads rows across its edges as they were before any changed.
+TEST(SoftenShadow, SameMeansWhateverTheSplit) {
+  const int w = 23, h = 400;
+  for (int softness : {1, 4, 15})
+    for (int threads : {1, 2, 3, 8}) {
+      TScopedThreads split(threads);
+      const int left = softness - softness / 2, above = softness / 2;
+      TDibOwner d = RandomDib24(w, h, unsigned(softness));
+      TDibOwner q(MakeDIBCopy(*d));
+      ASSERT_TRUE(SoftenShadowPixels(*d, softness));
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          for (int k = 0; k < 3; ++k) {
+            int expected = PixelAt(*q, x, y)[k];
+            if (x - left >= 0 && x + above < w && y - above >= 0 && y + left < h)
+              expected = (PixelAt(*q, x - left, y + left)[k] + PixelAt(*q, x + above, y + left)[k] +
+                          PixelAt(*q, x - left, y - above)[k] + PixelAt(*q, x + above, y - above)[k]) /
+                         4;
+            ASSERT_EQ(PixelAt(*d, x, y)[k], expected)
+                << "softness " << softness << ", " << threads << " parts, at " << x << "," << y;
+          }
+    }
 }
 
 TEST(SoftenShadow, SoftnessTwoDissolvesAThinLine) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "image/DibFilter.h"
 #include "image/Rastiq.h"
 #include "support/DibTestUtil.h"
 #include "support/ReferenceFilter.h"
+#include "support/ScopedThreads.h"
 
 TEST(SoftenFilter, IsANineCellBoxOverNine) {
   EXPECT_EQ(SoftenFilter.Divisor, 9);
@@ -101,5 +104,27 @@ TEST(DibFilter, MatchesTheLiteralFiveByFiveLoopOnRandomPictures) {
       DibFilter(*fast, *f);
       ReferenceDibFilter(*slow, *f);
       EXPECT_TRUE(SamePixels(*fast, *slow)) << f->Name << " " << s.w << "x" << s.h;
+    }
+}
+
+// Tall pictures are filtered in bands of rows side by side; any split gives
+// the literal loop's bytes, band edges included.
+TEST(DibFilter, SameBytesWhateverTheSplit) {
+  TDibFilter sharpen = SoftenFilter;
+  sharpen.Matrix[0][2] = -3;  // not a box: the general loop
+  sharpen.Divisor = 5;
+  unsigned seed = 500;
+  for (const TDibFilter* f : std::initializer_list<const TDibFilter*>{&SoftenFilter, &sharpen})
+    for (auto [w, h] : {std::pair{40, 70}, std::pair{17, 129}, std::pair{3, 200}, std::pair{101, 64}}) {
+      TDibOwner literal = RandomDib24(w, h, seed);
+      ReferenceDibFilter(*literal, *f);
+      for (int threads : {1, 2, 3, 8}) {
+        TScopedThreads split(threads);
+        TDibOwner fast = RandomDib24(w, h, seed);
+        DibFilter(*fast, *f);
+        EXPECT_TRUE(SamePixels(*fast, *literal))
+            << f->Name << " " << w << "x" << h << ", " << threads << " parts";
+      }
+      ++seed;
     }
 }

@@ -11,6 +11,7 @@
 #include "render/Compositor.h"
 #include "support/DibTestUtil.h"
 #include "support/ReferenceCompositor.h"
+#include "support/ScopedThreads.h"
 
 namespace {
 
@@ -91,6 +92,29 @@ TEST(NewtonSqrt, FastFormAgreesWithTheIteration) {
     for (uint64_t p = r * r - 1; p <= r * r + 2 * r + 1; p += 2 * r + 1)
       ASSERT_EQ(FastNewtonSqrt(p), NewtonSqrt64(p));
   }
+}
+
+// Down a column of pixels the distance is followed from row to row; it must
+// be the iteration's, also where that ends one above the floor (8 -> 3),
+// on the way down to the top sample's row and beyond it.
+TEST(NewtonSqrt, ColumnDistancesFollowTheIteration) {
+  int aboveFloor = 0;
+  std::vector<std::pair<int64_t, int64_t>> columns;  // dx and the first dy
+  for (int64_t dx = 0; dx <= 400; ++dx) columns.push_back({dx, -450});
+  for (int64_t dx : {-3, 1000, 65535, 70001}) columns.push_back({dx, -3000});
+  for (const auto& [dx, dy] : columns) {
+    const int64_t count = -2 * dy + 1;
+    const std::vector<uint64_t> d = ColumnDistances(dx, dy, count);
+    ASSERT_EQ(d.size(), size_t(count));
+    for (int64_t i = 0; i < count; ++i) {
+      const uint64_t q = uint64_t(dx * dx + (dy + i) * (dy + i));
+      ASSERT_EQ(d[size_t(i)], NewtonSqrt64(q)) << "dx " << dx << " dy " << dy + i;
+      const uint64_t floor = uint64_t(std::sqrt(double(q)));
+      aboveFloor += d[size_t(i)] > floor;
+    }
+  }
+  EXPECT_GT(aboveFloor, 50);  // the cases that matter are among them
+  EXPECT_EQ(ColumnDistances(2, -2, 5), (std::vector<uint64_t>{3, 2, 2, 2, 3}));
 }
 
 TEST(WarpText, DefaultEnvelopeStretchesTheLayerBetweenTheLines) {
@@ -372,4 +396,64 @@ TEST(RenderDib, FrameOrderDoesNotMatterWithoutAFrame) {
   TPictures empty;
   RenderDib(settings, empty, lines[TopLine], lines[BottomLine]);
   EXPECT_FALSE(empty.ResultDib);
+}
+
+// The rows are split into parts drawn side by side, each in bands of a few
+// rows. Whatever the split, and for columns upright, slanted or lying, near
+// their top sample or far from it, the bytes are the literal mapping's.
+TEST(WarpText, SameBytesWhateverTheSplit) {
+  std::mt19937 rng(99);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 40; ++round) {
+    // Now and then rows long enough for bands of a few rows.
+    const bool wide = round % 8 == 0;
+    const int rw = wide ? uniform(2000, 4000) : uniform(1, 120), rh = uniform(1, 90);
+    const int tw = uniform(1, 60), th = uniform(1, 60);
+    const int x0 = wide ? uniform(0, rw - 100) : 0, span = wide ? 100 : rw;
+    TLine top, bottom;
+    switch (round % 4) {
+      case 0:  // upright columns, leaning by up to a quarter
+        top.AddPoint(x0 + uniform(-10, 10), uniform(-30, rh / 3));
+        top.AddPoint(x0 + span + uniform(-10, 10), uniform(-30, rh / 3));
+        bottom.AddPoint(top.GetPoint(0).X + uniform(-rh / 4, rh / 4), rh + uniform(-rh / 3, 30));
+        bottom.AddPoint(top.GetPoint(1).X + uniform(-rh / 4, rh / 4), rh + uniform(-rh / 3, 30));
+        break;
+      case 1:  // the top sample far above the picture
+        top.AddPoint(x0, -uniform(200, 3000));
+        top.AddPoint(x0 + span, -uniform(200, 3000));
+        bottom.AddPoint(x0 + uniform(-5, 5), rh + 3);
+        bottom.AddPoint(x0 + span + uniform(-5, 5), rh + 3);
+        break;
+      case 2:  // a rectangle: every column as long as the others
+        top.AddPoint(x0 + 2, uniform(-20, rh / 2));
+        top.AddPoint(x0 + span - 2, top.GetPoint(0).Y);
+        bottom.AddPoint(x0 + 2, top.GetPoint(0).Y + uniform(0, rh + 20));
+        bottom.AddPoint(x0 + span - 2, bottom.GetPoint(0).Y);
+        break;
+      default:  // anything, crossing lines included
+        for (TLine* line : {&top, &bottom})
+          for (int v = uniform(2, 4); v > 0; --v)
+            line->AddPoint(x0 + uniform(-25, span + 25), uniform(-25, rh + 25));
+        break;
+    }
+    top.Rasterize();
+    bottom.Rasterize();
+    TDibOwner start = RandomDib24(rw, rh, unsigned(round));
+    TDibOwner text = RandomDib24(tw, th, unsigned(round + 1000));
+    TDibOwner mask = RandomDib24(tw, th, unsigned(round + 2000));
+    // Coverage in areas, as lettering has it, with soft edges.
+    for (int y = 0; y < th; ++y)
+      for (int x = 0; x < tw; ++x) {
+        const int area = (x / 7 + y / 5) % 3;
+        PixelAt(*mask, x, y)[0] = area == 0 ? 0 : area == 1 ? 255 : uint8_t(40 * (x % 7));
+      }
+    TDibOwner literal(MakeDIBCopy(*start));
+    ReferenceWarpText(*literal, *text, *mask, 1.0, top, bottom);
+    for (int threads : {1, 2, 3, 8}) {
+      TScopedThreads split(threads);
+      TDibOwner fast(MakeDIBCopy(*start));
+      WarpText(*fast, *text, *mask, 1.0, top, bottom);
+      ASSERT_TRUE(SamePixels(*fast, *literal)) << "round " << round << ", " << threads << " parts";
+    }
+  }
 }

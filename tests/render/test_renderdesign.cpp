@@ -4,6 +4,7 @@
 
 #include "render/RenderDesign.h"
 #include "support/DibTestUtil.h"
+#include "support/ScopedThreads.h"
 
 namespace {
 
@@ -175,4 +176,31 @@ TEST(RenderDesign, EnvelopeWorkIsBounded) {
   EXPECT_FALSE(Render(zigzag, &message));
   EXPECT_TRUE(message.text.startsWith(QStringLiteral("The envelope is too large for this picture")))
       << message.text.toStdString();
+}
+
+// Every stage that splits its pictures over threads at once: the pass with
+// every effect on, in an arched envelope, gives the same picture on one
+// thread as on several.
+TEST(RenderDesign, EveryEffectGivesTheSameBytesOnAnyNumberOfThreads) {
+  TDesign design = DefaultDesign();
+  TSettings& s = design.settings;
+  s.bevel.on = true;
+  s.bevel.threeRays = true;
+  s.shadow.on = true;
+  s.shadow.softness = 15;
+  s.contour.mode = TContourMode::Sine;
+  s.frame.style = TFrameStyle::Raised;
+  ResizeDesign(design, 700, 300);
+  design.envelope.top = {{30, 60}, {350, 10}, {670, 60}};
+  TDibOwner one;
+  for (int threads : {1, 2, 5}) {
+    TScopedThreads split(threads);
+    TDibOwner picture = Render(design);
+    ASSERT_TRUE(picture);
+    if (threads == 1) {
+      one = std::move(picture);
+      continue;
+    }
+    EXPECT_TRUE(SamePixels(*picture, *one)) << threads << " threads";
+  }
 }
