@@ -2,6 +2,7 @@
 // compositor and result filter.
 #include <benchmark/benchmark.h>
 
+#include "AllEffects.h"
 #include "render/RenderDesign.h"
 
 namespace {
@@ -23,26 +24,10 @@ void RunPass(benchmark::State& state, int width, int height) {
   Run(state, Sized(width, height), TTextureSet{});
 }
 
-// Every effect on: 3 light rays, shadow softness 15, sine contour, frame
-// style 2 and a textured background.
 void RunAllEffects(benchmark::State& state, int width, int height) {
-  TDesign design = Sized(width, height);
-  TSettings& s = design.settings;
-  s.bevel.on = true;
-  s.bevel.threeRays = true;
-  s.shadow.on = true;
-  s.shadow.softness = 15;
-  s.shadow.density = 70;
-  s.contour.mode = TContourMode::Sine;
-  s.frame.style = TFrameStyle::Raised;
-  s.background.kind = TSurfaceKind::Texture;
-  s.background.galleryIndex = 0;
-  TDib texture;
-  newdib(texture, 128, 128, 24, nullptr, 0);
-  for (uint32_t i = 0; i < texture.Info->biSizeImage; ++i) texture.Bits[i] = uint8_t(i * 37 + (i >> 9));
   std::vector<TDibOwner> gallery;
-  gallery.emplace_back(texture);
-  Run(state, design, TTextureSet(std::move(gallery)));
+  gallery.push_back(AllEffectsTexture());
+  Run(state, AllEffectsDesign(width, height), TTextureSet(std::move(gallery)));
 }
 
 }  // namespace

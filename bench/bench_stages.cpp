@@ -4,6 +4,7 @@
 // the soften filter of the result.
 #include <benchmark/benchmark.h>
 
+#include "AllEffects.h"
 #include "image/DibFilter.h"
 #include "render/Compositor.h"
 #include "render/Pictures.h"
@@ -13,36 +14,21 @@
 namespace {
 
 struct TAllEffects {
-  TDesign design = DefaultDesign();
+  TDesign design;
   TLines lines;
   TDibOwner texture;
   TPictures pictures;
 
-  TAllEffects(int width, int height) {
-    if (width != design.settings.width) ResizeDesign(design, width, height);
-    TSettings& s = design.settings;
-    s.bevel.on = true;
-    s.bevel.threeRays = true;
-    s.shadow.on = true;
-    s.shadow.softness = 15;
-    s.shadow.density = 70;
-    s.contour.mode = TContourMode::Sine;
-    s.frame.style = TFrameStyle::Raised;
-    s.background.kind = TSurfaceKind::Texture;
-    s.background.galleryIndex = 0;
+  TAllEffects(int width, int height) : design(AllEffectsDesign(width, height)), texture(AllEffectsTexture()) {
     lines[TopLine].SetPoints(design.envelope.top);
     lines[BottomLine].SetPoints(design.envelope.bottom);
     for (TLine& line : lines) line.Rasterize();
-    TDib t;
-    newdib(t, 128, 128, 24, nullptr, 0);
-    for (uint32_t i = 0; i < t.Info->biSizeImage; ++i) t.Bits[i] = uint8_t(i * 37 + (i >> 9));
-    texture.reset(t);
     pictures.BkTextureDib = texture.get();
     // The result of a whole pass, and the layer and mask that pass made.
     std::vector<TDibOwner> gallery;
     gallery.emplace_back(MakeDIBCopy(texture.get()));
     pictures.ResultDib = RenderDesign(design, TTextureSet(std::move(gallery)));
-    RenderText(s, pictures);
+    RenderText(design.settings, pictures);
   }
 };
 
