@@ -42,11 +42,14 @@ test-asan: deps
 # The same suite under the thread sanitizer: the pictures' loops run on the
 # worker pool, so every test of a pass checks the workers for races.
 # The build runs the picture generator, so it runs under the same options.
+# The window's tests are left out: Qt's painting hands images to threads of
+# its own, which the sanitizer cannot follow and slows to a crawl, and they
+# split no loops that the core's tests do not already cover.
 TSAN_ENV = TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tools/tsan.supp"
 test-tsan: deps
 	cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINTARA_TSAN=ON -DZINTARA_BENCH=OFF $(CMAKE_ARGS)
 	$(TSAN_ENV) QT_QPA_PLATFORM=offscreen cmake --build $(BUILD_TSAN)
-	cd $(BUILD_TSAN) && QT_QPA_PLATFORM=offscreen $(TSAN_ENV) ctest --output-on-failure -j2
+	cd $(BUILD_TSAN) && QT_QPA_PLATFORM=offscreen $(TSAN_ENV) ctest --output-on-failure -j2 -E '^tst_'
 
 # libFuzzer targets under the sanitizers (clang, in $(BUILD_FUZZ)/). Each runs
 # FUZZ_SECONDS seconds from the corpus kept in fuzz/corpus/<target>/; new

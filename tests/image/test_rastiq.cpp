@@ -427,12 +427,17 @@ TEST(OpenDib, GifColoursAreIndexedInTheOrderTheyAppear) {
   }
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__has_feature)
-#define ZINTARA_NO_ASAN 1
-#elif defined(__has_feature)
-#if !__has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
-#define ZINTARA_NO_ASAN 1
+// The address-space limits below clash with a sanitizer's own shadow memory.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZINTARA_SANITIZED 1
 #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZINTARA_SANITIZED 1
+#endif
+#ifndef ZINTARA_SANITIZED
+#define ZINTARA_NO_ASAN 1
 #endif
 
 namespace {
@@ -467,7 +472,7 @@ std::size_t VirtualBytes() {
 // 32 bits (256 MB more): it has to open within 400 MB.
 TEST(OpenDib, DeepPicturesOpenWithoutAWhole32BitCopy) {
 #ifndef ZINTARA_NO_ASAN
-  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+  GTEST_SKIP() << "a sanitizer reserves more address space than any limit allows";
 #else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   QTemporaryDir dir;
