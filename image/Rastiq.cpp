@@ -209,7 +209,7 @@ std::size_t DibRowBytes(int width, int bitCount) {
 }
 
 void newdib(TDib& dib, int width, int height, int bitCount, const TBitmapInfoHeader* paletteSource,
-            int colorCount) {
+            int colorCount, TDibFill fill) {
   dib = TDib{};
   if (height <= 0 || height > kMaxDibSide) return;
   const std::size_t rowBytes = DibRowBytes(width, bitCount);
@@ -221,7 +221,8 @@ void newdib(TDib& dib, int width, int height, int bitCount, const TBitmapInfoHea
   const int entries = TableEntries(bitCount);
   auto* info = static_cast<TBitmapInfoHeader*>(
       std::calloc(1, sizeof(TBitmapInfoHeader) + sizeof(TRgbQuad) * std::size_t(entries)));
-  auto* bits = static_cast<uint8_t*>(std::calloc(imageBytes, 1));
+  auto* bits =
+      static_cast<uint8_t*>(fill == TDibFill::Zero ? std::calloc(imageBytes, 1) : std::malloc(imageBytes));
   if (!info || !bits) {
     std::free(info);
     std::free(bits);

@@ -34,8 +34,13 @@ std::size_t DibRowBytes(int width, int bitCount);
 // table; its first colorCount entries are copied from paletteSource (a header
 // followed by its table) when given. Bits stays nullptr when the size is
 // absurd or memory runs out.
+//
+// With TDibFill::None the pixel rows are left as the allocator hands them
+// over: for a picture that is written whole (padding included) before it is
+// read, which saves clearing it; a pass makes several picture-sized ones.
+enum class TDibFill { Zero, None };
 void newdib(TDib& dib, int width, int height, int bitCount, const TBitmapInfoHeader* paletteSource,
-            int colorCount);
+            int colorCount, TDibFill fill = TDibFill::Zero);
 
 // Frees what the record refers to. An all-zero record is accepted. The record
 // is taken by value: the caller's copy is dead afterwards.

@@ -95,7 +95,7 @@ TDibOwner RenderDesign(const TDesign& design, const TTextureSet& textures, TMess
            TDibOwner{};
 
   TDib result;
-  newdib(result, settings.width, settings.height, 24, nullptr, 0);
+  newdib(result, settings.width, settings.height, 24, nullptr, 0, TDibFill::None);  // filled white next
   if (!result.Bits) return NoMemory(message), TDibOwner{};
   std::memset(result.Bits, 255, result.Info->biSizeImage);  // a white sheet, padding included
   pictures.ResultDib.reset(result);

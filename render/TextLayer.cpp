@@ -14,9 +14,9 @@
 
 namespace {
 
-TDibOwner NewDib24(int width, int height) {
+TDibOwner NewDib24(int width, int height, TDibFill fill = TDibFill::Zero) {
   TDib d;
-  newdib(d, width, height, 24, nullptr, 0);
+  newdib(d, width, height, 24, nullptr, 0, fill);
   return TDibOwner(d);
 }
 
@@ -88,8 +88,12 @@ void ShapeAndLetters(const QImage& mask, const TDib& shape, const TDib& letters,
       uint8_t* s = DibLine(shape, y);
       uint8_t* l = DibLine(letters, y);
       // Most of a layer is empty: set the row empty, then visit the ink.
-      std::memset(s, 255, size_t(3) * size_t(w));
-      std::memset(l, 0, size_t(3) * size_t(w));
+      // The padding is set as well: these pictures start uncleared.
+      const size_t pixels = size_t(3) * size_t(w), padding = size_t(shape.RowBytes) - pixels;
+      std::memset(s, 255, pixels);
+      std::memset(l, 0, pixels);
+      std::memset(s + pixels, 0, padding);
+      std::memset(l + pixels, 0, padding);
       for (int x = 0; x < w; ++x) {
         if (!IsInk(in[x])) continue;
         uint8_t* sp = s + 3 * x;
@@ -261,10 +265,13 @@ void RenderText(const TSettings& settings, TPictures& pictures) {
   const int w = g.width, h = g.height;
   const bool textured = settings.letters.textured();
 
-  pictures.TextDib = NewDib24(w, h);
-  pictures.MaskDib = NewDib24(w, h);
-  TDibOwner letters = NewDib24(w, h);
-  TDibOwner shape = NewDib24(w, h);
+  // All four are written whole before they are read (the layer and its
+  // coverage are filled white or copied below; the letters and their shape
+  // row by row), so none is cleared first.
+  pictures.TextDib = NewDib24(w, h, TDibFill::None);
+  pictures.MaskDib = NewDib24(w, h, TDibFill::None);
+  TDibOwner letters = NewDib24(w, h, TDibFill::None);
+  TDibOwner shape = NewDib24(w, h, TDibFill::None);
   auto fail = [&pictures] {
     // No half-built layer: the pass reports the missing memory.
     pictures.TextDib.reset();
