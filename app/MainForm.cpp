@@ -316,10 +316,6 @@ QWidget* TMainForm::MakeCreatePage() {
   header->setFont(bold);
   layout->addWidget(header);
 
-  scrollBox1_ = new QScrollArea(page);
-  scrollBox1_->setObjectName(QStringLiteral("ScrollBox1"));
-  scrollBox1_->setWidgetResizable(false);
-  scrollBox1_->setBackgroundRole(QPalette::Dark);
   scrollContent_ = new QWidget;
   paintBox1_ = new TWorkArea(scrollContent_);
   paintBox1_->setObjectName(QStringLiteral("PaintBox1"));
@@ -336,7 +332,7 @@ QWidget* TMainForm::MakeCreatePage() {
     return s;
   };
   paintBox1_->painted = [this] { PaintBox1Painted(); };
-  scrollBox1_->setWidget(scrollContent_);
+  scrollBox1_ = ScrollBox(scrollContent_, QStringLiteral("ScrollBox1"), page);
   scrollBox1_->viewport()->installEventFilter(this);
   layout->addWidget(scrollBox1_, 1);
 
@@ -647,11 +643,7 @@ TGalleryBox* TMainForm::MakeGallery(const char* name, const QString& accessibleN
   gallery->SetPaintCell([thumbnails](QPainter& p, int i, const QRect& cell) {
     p.drawImage(cell.topLeft(), (*thumbnails)[size_t(i)]);
   });
-  auto* area = new QScrollArea;
-  area->setObjectName(QLatin1String(name) + QStringLiteral("Scroll"));
-  area->setBackgroundRole(QPalette::Dark);
-  area->setWidget(gallery);
-  area->setWidgetResizable(false);
+  QScrollArea* area = ScrollBox(gallery, QLatin1String(name) + QStringLiteral("Scroll"));
   area->setFocusProxy(gallery);
   area->setFixedHeight(height + 2 * area->frameWidth() + area->horizontalScrollBar()->sizeHint().height());
   return gallery;

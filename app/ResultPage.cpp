@@ -10,6 +10,7 @@
 
 #include "app/ArtResources.h"
 #include "app/DibView.h"
+#include "app/UiHelpers.h"
 
 TResultPage::TResultPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("TabSheet15"));
@@ -58,16 +59,12 @@ TResultPage::TResultPage(QWidget* parent) : QWidget(parent) {
   buttons->addWidget(copyButton_);
   buttons->addStretch();
 
-  ergScrollBox_ = new QScrollArea(this);
-  ergScrollBox_->setObjectName(QStringLiteral("ErgScrollBox"));
-  ergScrollBox_->setBackgroundRole(QPalette::Dark);
-  ergScrollBox_->setWidgetResizable(false);
   ergPaintBox_ = new TDibView;
   ergPaintBox_->setObjectName(QStringLiteral("ErgPaintBox"));
   ergPaintBox_->setAccessibleName(QStringLiteral("Finished picture"));
   ergPaintBox_->setCursor(Qt::PointingHandCursor);
-  ergPaintBox_->installEventFilter(this);
-  ergScrollBox_->setWidget(ergPaintBox_);
+  ergScrollBox_ = ::ScrollBox(ergPaintBox_, QStringLiteral("ErgScrollBox"), this);
+  ergPaintBox_->installEventFilter(this);  // the drag reads the scroll box, so only now
 
   auto* panel5 = new QWidget(this);
   panel5->setObjectName(QStringLiteral("Panel5"));

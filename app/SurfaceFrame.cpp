@@ -22,15 +22,6 @@ namespace {
 
 constexpr int kTextureCell = 32;  // gallery cells, on a pitch of 33
 
-QScrollArea* ScrollBox(QWidget* content, const char* name, QWidget* parent) {
-  auto* area = new QScrollArea(parent);
-  area->setObjectName(QLatin1String(name));
-  area->setWidget(content);
-  area->setWidgetResizable(false);
-  area->setBackgroundRole(QPalette::Dark);
-  return area;
-}
-
 }  // namespace
 
 TColorShape::TColorShape(QWidget* parent) : QWidget(parent) {
@@ -110,7 +101,7 @@ TSurfaceFrame::TSurfaceFrame(QWidget* parent) : QWidget(parent) {
     tex0Paint_->SetSelection(i);
     emit galleryTextureClicked(i);
   });
-  galleryScroll_ = ScrollBox(tex0Paint_, "ScrollBox2", texture0Frame_);
+  galleryScroll_ = ScrollBox(tex0Paint_, QStringLiteral("ScrollBox2"), texture0Frame_);
   galleryScroll_->setFocusProxy(tex0Paint_);
   galleryScroll_->viewport()->installEventFilter(this);
   auto* galleryLayout = new QVBoxLayout(texture0Frame_);
@@ -127,7 +118,7 @@ TSurfaceFrame::TSurfaceFrame(QWidget* parent) : QWidget(parent) {
   preview->setObjectName(QStringLiteral("DIBPaintBox"));
   preview->setAccessibleName(tr("Own texture"));
   dibPaintBox_ = preview;
-  previewScroll_ = ScrollBox(preview, "ScrollBox1", textureFrame_);
+  previewScroll_ = ScrollBox(preview, QStringLiteral("ScrollBox1"), textureFrame_);
   auto* textureLayout = new QHBoxLayout(textureFrame_);
   textureLayout->setContentsMargins(0, 0, 0, 0);
   textureLayout->addWidget(texBn_, 0, Qt::AlignTop);

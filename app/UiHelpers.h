@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QScrollArea>
 
 #include "model/Settings.h"
 
@@ -15,6 +16,17 @@ class TWaitCursor {
   TWaitCursor(const TWaitCursor&) = delete;
   TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
+
+// A scroll box in the work-space colour around content that keeps its own
+// size (a picture, a gallery), so the box scrolls when the content is larger.
+inline QScrollArea* ScrollBox(QWidget* content, const QString& name, QWidget* parent = nullptr) {
+  auto* area = new QScrollArea(parent);
+  area->setObjectName(name);
+  area->setBackgroundRole(QPalette::Dark);
+  area->setWidgetResizable(false);
+  area->setWidget(content);
+  return area;
+}
 
 inline QColor ToQColor(TColor c) {
   const TRgb rgb = SplitColor(c);
