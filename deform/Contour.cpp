@@ -48,8 +48,8 @@ inline int SizeClass(int n) { return n >= 16 ? 3 : n >= 8 ? 2 : n >= 4 ? 1 : 0; 
 
 // Moves the runs down (every shift > 0, rows from the bottom up: step -1) or
 // up (shifts < 0, rows from the top down: step +1), in place: a run reads
-// rows the walk has not reached yet.
-void ShiftRuns(const TDib& bitmap, std::vector<TColumnRun>& runs, int step) {
+// rows the walk has not reached yet. Uncovered bytes become `fill`.
+void ShiftRuns(const TDib& bitmap, std::vector<TColumnRun>& runs, int step, uint8_t fill) {
   if (runs.empty()) return;
   // Runs of a row may move in any order; runs of one copy size together
   // keep the copy's choice of size predictable.
@@ -65,7 +65,7 @@ void ShiftRuns(const TDib& bitmap, std::vector<TColumnRun>& runs, int step) {
     for (const TColumnRun& run : runs) {
       const int64_t source = int64_t(y) - run.shift;
       if (source < 0 || source >= h) {
-        std::memset(row + run.first, 255, size_t(run.bytes));
+        std::memset(row + run.first, fill, size_t(run.bytes));
         continue;
       }
       const uint8_t* from = DibLine(bitmap, int(source)) + run.first;
@@ -113,18 +113,18 @@ std::vector<int> DisorbOffsets(TContourMode mode, int length, int count, int amp
   return offsets;
 }
 
-void DisorbShiftRows(const TDib& bitmap, const std::vector<int>& offsets) {
+void DisorbShiftRows(const TDib& bitmap, const std::vector<int>& offsets, uint8_t fill) {
   if (!DibIs24Bit(bitmap)) return;
   const int w = DibWidth(bitmap);
   const int h = DibHeight(bitmap);
   if (offsets.size() < size_t(h)) return;
   // Every row moves within itself, so stretches of rows move side by side.
   ParallelRanges(h, 64, [&](int64_t first, int64_t end) {
-    for (int y = int(first); y < int(end); ++y) ShiftRowWhite(DibLine(bitmap, y), w, offsets[size_t(y)]);
+    for (int y = int(first); y < int(end); ++y) ShiftRowFill(DibLine(bitmap, y), w, offsets[size_t(y)], fill);
   });
 }
 
-void DisorbShiftColumns(const TDib& bitmap, const std::vector<int>& offsets) {
+void DisorbShiftColumns(const TDib& bitmap, const std::vector<int>& offsets, uint8_t fill) {
   if (!DibIs24Bit(bitmap)) return;
   const int w = DibWidth(bitmap);
   if (offsets.size() < size_t(w)) return;
@@ -150,13 +150,13 @@ void DisorbShiftColumns(const TDib& bitmap, const std::vector<int>& offsets) {
         if (f != 0) (f > 0 ? down : up).push_back({3 * x, 3 * (end - x), f});
         x = end;
       }
-      ShiftRuns(bitmap, down, -1);
-      ShiftRuns(bitmap, up, +1);
+      ShiftRuns(bitmap, down, -1, fill);
+      ShiftRuns(bitmap, up, +1, fill);
     }
   });
 }
 
-void Disorb(const TDib& bitmap, const TContourSettings& contour) {
+void Disorb(const TDib& bitmap, const TContourSettings& contour, uint8_t fill) {
   if (contour.mode != TContourMode::Sine && contour.mode != TContourMode::Random) return;
   if (!DibIs24Bit(bitmap)) return;
   const int w = DibWidth(bitmap);
@@ -166,7 +166,7 @@ void Disorb(const TDib& bitmap, const TContourSettings& contour) {
   // One generator for both passes: the column offsets continue its sequence.
   TDisorbRandom random;
   const std::vector<int> rows = DisorbOffsets(contour.mode, h, contour.count, amplitude, random);
-  DisorbShiftRows(bitmap, rows);
+  DisorbShiftRows(bitmap, rows, fill);
   const std::vector<int> columns = DisorbOffsets(contour.mode, w, contour.count, amplitude, random);
-  DisorbShiftColumns(bitmap, columns);
+  DisorbShiftColumns(bitmap, columns, fill);
 }

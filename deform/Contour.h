@@ -34,11 +34,14 @@ std::vector<int> DisorbOffsets(TContourMode mode, int length, int count, int amp
                                TDisorbRandom& random);
 
 // The two passes, exposed for testing: offsets[y] moves row y (from the top)
-// to the right, offsets[x] moves column x down; uncovered pixels turn white.
-// The vectors must hold height and width entries respectively.
-void DisorbShiftRows(const TDib& bitmap, const std::vector<int>& offsets);
-void DisorbShiftColumns(const TDib& bitmap, const std::vector<int>& offsets);
+// to the right, offsets[x] moves column x down; uncovered pixels turn white
+// (each of their bytes becomes `fill`). The vectors must hold height and
+// width entries respectively.
+void DisorbShiftRows(const TDib& bitmap, const std::vector<int>& offsets, uint8_t fill = 255);
+void DisorbShiftColumns(const TDib& bitmap, const std::vector<int>& offsets, uint8_t fill = 255);
 
 // The whole effect on a 24-bit picture; other depths and empty records are
-// left alone.
-void Disorb(const TDib& bitmap, const TContourSettings& contour);
+// left alone. Uncovered bytes become `fill`: a picture combined bytewise
+// from pictures deformed alike deforms as one, its uncovered bytes being the
+// combination of white ones.
+void Disorb(const TDib& bitmap, const TContourSettings& contour, uint8_t fill = 255);

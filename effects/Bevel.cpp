@@ -17,6 +17,7 @@
 
 #include "deform/Lines.h"
 #include "image/DibImage.h"
+#include "image/InkPlane.h"
 #include "image/Parallel.h"
 #include "image/Rastiq.h"
 
@@ -214,7 +215,23 @@ inline void Transpose8x8(const uint8_t* from, int64_t fromStride, uint8_t* to, i
 // line's neighbouring samples lie next to each other in memory.
 class TLetters {
  public:
-  explicit TLetters(const TDib& mask) : w_(DibWidth(mask)), h_(DibHeight(mask)) {
+  // From the blue bytes of a 24-bit mask: a letter where it is not 255.
+  explicit TLetters(const TDib& mask)
+      : TLetters(DibWidth(mask), DibHeight(mask), [&mask](int y, int64_t x0, int64_t x1, uint8_t* cells) {
+          const uint8_t* row = DibLine(mask, y);
+          for (int64_t x = x0; x < x1; ++x) cells[x] = row[3 * x] != 255;
+        }) {}
+
+  // From an ink plane: a letter where there is ink.
+  explicit TLetters(const TInkPlane& shape)
+      : TLetters(shape.width, shape.height, [&shape](int y, int64_t x0, int64_t x1, uint8_t* cells) {
+          const uint8_t* row = shape.Row(y);
+          const int step = shape.step;
+          for (int64_t x = x0; x < x1; ++x) cells[x] = IsInk(row[x * step]);
+        }) {}
+
+  template <class RowCells>
+  TLetters(int w, int h, RowCells rowCells) : w_(w), h_(h) {
     rows_.resize(size_t(w_) * size_t(h_));
     columnWork_.assign(size_t(w_), h_);
     // By stretches of columns, each counting its own columns' letters on
@@ -222,9 +239,8 @@ class TLetters {
     ParallelRanges(w_, 64, [&](int64_t x0, int64_t x1) {
       int64_t* work = columnWork_.data();
       for (int y = 0; y < h_; ++y) {
-        const uint8_t* row = DibLine(mask, y);
         uint8_t* cells = rows_.data() + size_t(y) * size_t(w_);
-        for (int64_t x = x0; x < x1; ++x) cells[x] = row[3 * x] != 255;
+        rowCells(y, x0, x1, cells);
         if (y % 8 == 0)
           for (int64_t x = x0; x < x1; ++x) work[x] += 32 * cells[x];
       }
@@ -681,13 +697,11 @@ std::vector<int32_t> ColumnSplit(const std::vector<int64_t>& work, int parts) {
   return starts;
 }
 
-}  // namespace
-
-void BevelPasses(const TDib& textDib, const TDib& maskDib, const TDib& bkTexture,
-                 const std::vector<TBevelParams>& passes) {
-  if (!DibIs24Bit(textDib) || !DibIs24Bit(maskDib)) return;
-  if (DibWidth(maskDib) != DibWidth(textDib) || DibHeight(maskDib) != DibHeight(textDib)) return;
-
+// The passes over textDib, with the letters made by makeLetters(): once, or
+// before every pass when `eachPass` (a shape read from the picture itself).
+template <class MakeLetters>
+void RunPasses(const TDib& textDib, const TDib& bkTexture, const std::vector<TBevelParams>& passes,
+               bool eachPass, MakeLetters makeLetters) {
   std::optional<TLetters> letters;
   for (const TBevelParams& params : passes) {
     if (!std::isfinite(params.angle) || std::isnan(params.lightFactor)) continue;
@@ -705,8 +719,7 @@ void BevelPasses(const TDib& textDib, const TDib& maskDib, const TDib& bkTexture
       }
     }
 
-    // A mask that is the picture itself changes with every pass.
-    if (!letters || maskDib.Bits == textDib.Bits) letters.emplace(maskDib);
+    if (!letters || eachPass) makeLetters(letters);
     const TSweepPaths paths = SweepPaths(DibWidth(textDib), DibHeight(textDib), params.angle);
     const TSweep sweep(*letters, textDib, texture, params, paths);
     // Each worker takes a stretch of columns and runs every scan line over
@@ -720,6 +733,25 @@ void BevelPasses(const TDib& textDib, const TDib& maskDib, const TDib& bkTexture
       worker.Run();
     });
   }
+}
+
+}  // namespace
+
+void BevelPasses(const TDib& textDib, const TDib& maskDib, const TDib& bkTexture,
+                 const std::vector<TBevelParams>& passes) {
+  if (!DibIs24Bit(textDib) || !DibIs24Bit(maskDib)) return;
+  if (DibWidth(maskDib) != DibWidth(textDib) || DibHeight(maskDib) != DibHeight(textDib)) return;
+  // A mask that is the picture itself changes with every pass.
+  RunPasses(textDib, bkTexture, passes, maskDib.Bits == textDib.Bits,
+            [&maskDib](std::optional<TLetters>& letters) { letters.emplace(maskDib); });
+}
+
+void BevelPasses(const TDib& textDib, const TInkPlane& shape, const TDib& bkTexture,
+                 const std::vector<TBevelParams>& passes) {
+  if (!DibIs24Bit(textDib) || !shape.bits) return;
+  if (shape.width != DibWidth(textDib) || shape.height != DibHeight(textDib)) return;
+  RunPasses(textDib, bkTexture, passes, false,
+            [&shape](std::optional<TLetters>& letters) { letters.emplace(shape); });
 }
 
 void BevelPass(const TDib& textDib, const TDib& maskDib, const TDib& bkTexture, const TBevelParams& params) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/InkPlane.h"
 #include "model/Dib.h"
 
 // Indices of the profile lists.
@@ -40,6 +41,9 @@ void BevelPass(const TDib& textDib, const TDib& maskDib, const TDib& bkTexture, 
 // The passes one after another, as BevelPass would run them in turn; the
 // letters' shape is read from maskDib once for all of them.
 void BevelPasses(const TDib& textDib, const TDib& maskDib, const TDib& bkTexture,
+                 const std::vector<TBevelParams>& passes);
+// The same with the letters' shape read from the ink of a plane of textDib's size.
+void BevelPasses(const TDib& textDib, const TInkPlane& shape, const TDib& bkTexture,
                  const std::vector<TBevelParams>& passes);
 
 // Band width for a chord of len pixels.

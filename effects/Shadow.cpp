@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "image/Parallel.h"
@@ -107,4 +108,50 @@ void SlantShadow(const TDib& bitmap, TShadowDirection direction) {
 void SoftenShadow(const TDib& bitmap, const TShadowSettings& shadow) {
   if (!SoftenShadowPixels(bitmap, shadow.softness)) return;
   SlantShadow(bitmap, shadow.direction);
+}
+
+bool ShadowInkCounts(const TInkPlane& ink, const TShadowSettings& shadow, std::vector<uint8_t>& counts) {
+  const int w = ink.width, h = ink.height;
+  if (w <= 0 || h <= 0) return counts.clear(), true;
+  try {
+    counts.resize(size_t(w) * size_t(h));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const int softness = shadow.softness;
+  const bool soften = softness > 0 && softness <= w - 1 && softness <= h - 1;
+  const int r2 = softness / 2, r1 = softness - r2;
+  const int sign = shadow.direction == TShadowDirection::Left    ? -1
+                   : shadow.direction == TShadowDirection::Right ? 1
+                                                                 : 0;
+  // A byte of 0 .. 127 is ink: its top bit clear.
+  auto one = [](uint8_t v) { return uint8_t((v >> 7) ^ 1); };
+  const size_t step = size_t(ink.step);
+  ParallelRanges(h, 64, [&](int64_t first, int64_t last) {
+    for (int y = int(first); y < int(last); ++y) {
+      uint8_t* out = counts.data() + size_t(y) * size_t(w);
+      const uint8_t* in = ink.Row(y);
+      if (!soften || y < r2 || y > h - 1 - r1) {
+        for (int x = 0; x < w; ++x) out[x] = uint8_t(4 * one(in[x * step]));
+      } else {
+        // The corners (x - r1, y + r1), (x + r2, y + r1), (x - r1, y - r2)
+        // and (x + r2, y - r2); the columns whose square leaves the picture
+        // keep their own ink.
+        const uint8_t* below = ink.Row(y + r1);
+        const uint8_t* above = ink.Row(y - r2);
+        for (int x = 0; x < r1; ++x) out[x] = uint8_t(4 * one(in[x * step]));
+        const int n = w - softness;
+        uint8_t* o = out + r1;
+        const size_t far = size_t(softness) * step;
+        for (size_t i = 0; i < size_t(n); ++i) {
+          const size_t at = i * step;
+          o[i] = uint8_t(one(below[at]) + one(below[at + far]) + one(above[at]) + one(above[at + far]));
+        }
+        for (int x = w - r2; x < w; ++x) out[x] = uint8_t(4 * one(in[x * step]));
+      }
+      // The foot (bottom row) stays; row y leans over by h - 1 - y.
+      if (sign != 0 && y < h - 1) ShiftRowFill(out, w, sign * (h - 1 - y), 0, 1);
+    }
+  });
+  return true;
 }

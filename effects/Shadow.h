@@ -2,6 +2,10 @@
 // 24-bit picture, in place.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "image/InkPlane.h"
 #include "model/Dib.h"
 #include "model/Settings.h"
 
@@ -19,3 +23,14 @@ void SlantShadow(const TDib& bitmap, TShadowDirection direction);
 // Softening, then slant, of a 24-bit picture; other depths are left alone,
 // and so is the whole picture when memory for the softening runs out.
 void SoftenShadow(const TDib& bitmap, const TShadowSettings& shadow);
+
+// A shadow drawn in one colour on white and softened and slanted by
+// SoftenShadow holds in every byte either that colour's byte or white's, or
+// the mean of four of them: it is fixed by how many of a pixel's four corners
+// lie on ink. These are those counts (0 .. 4, 4 for an ink pixel the softening
+// leaves alone, 0 where the slant uncovers), width x height, row by row, for
+// the shadow ink of `ink`. False, with counts undefined, when memory runs out.
+bool ShadowInkCounts(const TInkPlane& ink, const TShadowSettings& shadow, std::vector<uint8_t>& counts);
+
+// The byte of a shadow pixel with `count` ink corners, for the colour's byte c.
+inline uint8_t ShadowByte(int count, uint8_t c) { return uint8_t((count * c + (4 - count) * 255) >> 2); }

@@ -10,6 +10,7 @@
 #include "deform/Contour.h"
 #include "effects/Shadow.h"
 #include "image/DibImage.h"
+#include "image/InkPlane.h"
 #include "image/Parallel.h"
 
 namespace {
@@ -20,101 +21,98 @@ TDibOwner NewDib24(int width, int height, TDibFill fill = TDibFill::Zero) {
   return TDibOwner(d);
 }
 
-size_t DibBytes(const TDib& d) { return size_t(d.Info->biSizeImage); }
-
-// Whole-picture byte loops run in stretches side by side; stretches start on
-// 64-byte boundaries, so no two share a cache line.
-template <class Fn>
-void InStretches(size_t n, Fn fn) {
-  constexpr int64_t kLine = 64, kMinLines = 4096;
-  ParallelRanges(int64_t((n + kLine - 1) / kLine), kMinLines, [&](int64_t first, int64_t last) {
-    fn(size_t(first * kLine), std::min(n, size_t(last * kLine)));
-  });
-}
-
-void FillWhite(const TDib& d) {
-  InStretches(DibBytes(d), [&](size_t a, size_t b) { std::memset(d.Bits + a, 255, b - a); });
-}
-
-void CopyPixels(const TDib& from, const TDib& to) {
-  InStretches(DibBytes(to), [&](size_t a, size_t b) { std::memcpy(to.Bits + a, from.Bits + a, b - a); });
-}
-
-// One stretch of ForEachWord.
-template <class Op>
-void ForEachWordIn(size_t n, uint8_t* dst, const uint8_t* a, const uint8_t* b, Op op) {
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t d, x, y;
-    std::memcpy(&d, dst + i, 8);
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    d = op(d, x, y);
-    std::memcpy(dst + i, &d, 8);
-  }
-  for (; i < n; ++i) dst[i] = uint8_t(op(uint64_t(dst[i]), uint64_t(a[i]), uint64_t(b[i])));
-}
-
-// Whole-picture raster operations, eight bytes at a time: all pictures of one
-// layer share size and row padding, and the operations are bitwise.
-template <class Op>
-void ForEachWord(size_t n, uint8_t* dst, const uint8_t* a, const uint8_t* b, Op op) {
-  InStretches(n, [&](size_t first, size_t last) {
-    ForEachWordIn(last - first, dst + first, a + first, b + first, op);
-  });
-}
-
-// The text block drawn black on white, aliased, into a picture of the layer's size.
+// The text block drawn black on white, aliased, into a picture of the layer's
+// size, one byte a pixel. Qt fills large glyphs in 32-bit pixels fastest (in
+// other formats it hands their spans to threads of its own, which costs more
+// than it saves on a layer of this size), and aliased shapes come out the
+// same in any format; one byte of each pixel is kept.
 QImage DrawTextMask(const TTextEngine& engine, int width, int height, int x, int y, TAlign align) {
+  QImage drawn(width, height, QImage::Format_RGB32);
   QImage mask(width, height, QImage::Format_Grayscale8);
-  if (mask.isNull()) return mask;
-  mask.fill(255);
-  engine.Draw(mask, x, y, align);
+  if (drawn.isNull() || mask.isNull()) return QImage();
+  drawn.fill(0xffffffffu);
+  engine.Draw(drawn, x, y, align);
+  // Black and white have no other shade: the low (blue) byte is as good as any.
+  ParallelRanges(height, 64, [&](int64_t first, int64_t last) {
+    for (int r = int(first); r < int(last); ++r) {
+      const uint32_t* in = reinterpret_cast<const uint32_t*>(drawn.constScanLine(r));
+      uchar* out = mask.scanLine(r);
+      for (int c = 0; c < width; ++c) out[c] = uchar(in[c]);
+    }
+  });
   return mask;
 }
 
-bool IsInk(uchar v) { return v < 128; }
+TInkPlane Plane(const QImage& mask) {
+  return TInkPlane{mask.constBits(), std::ptrdiff_t(mask.bytesPerLine()), mask.width(), mask.height(), 1};
+}
 
-// The bare shape (black letters on white) and the letters inverted (white on
-// black) ANDed with one colour: the colour in the letters, black outside.
-// Without a colour the letters stay white, for the texture tiles to come.
-void ShapeAndLetters(const QImage& mask, const TDib& shape, const TDib& letters, const TRgb* colour) {
-  const TRgb white{255, 255, 255};
-  const TRgb c = colour ? *colour : white;
-  const int w = mask.width(), h = mask.height();
-  ParallelRanges(h, 16, [&](int64_t first, int64_t last) {
+// The letters in one colour (white for the texture tiles to come), black
+// outside, padding included: this picture starts uncleared.
+void PaintLetters(const TInkPlane& ink, const TDib& letters, TRgb c) {
+  const int w = ink.width;
+  ParallelRanges(ink.height, 16, [&](int64_t first, int64_t last) {
     for (int y = int(first); y < int(last); ++y) {
-      const uchar* in = mask.constScanLine(y);
-      uint8_t* s = DibLine(shape, y);
+      const uint8_t* in = ink.Row(y);
       uint8_t* l = DibLine(letters, y);
       // Most of a layer is empty: set the row empty, then visit the ink.
-      // The padding is set as well: these pictures start uncleared.
-      const size_t pixels = size_t(3) * size_t(w), padding = size_t(shape.RowBytes) - pixels;
-      std::memset(s, 255, pixels);
-      std::memset(l, 0, pixels);
-      std::memset(s + pixels, 0, padding);
-      std::memset(l + pixels, 0, padding);
-      for (int x = 0; x < w; ++x) {
-        if (!IsInk(in[x])) continue;
-        uint8_t* sp = s + 3 * x;
-        uint8_t* lp = l + 3 * x;
-        sp[0] = sp[1] = sp[2] = 0;
-        lp[0] = c.blue, lp[1] = c.green, lp[2] = c.red;
-      }
+      std::memset(l, 0, size_t(letters.RowBytes));
+      for (int x = 0; x < w; ++x)
+        if (IsInk(in[x * ink.step])) l[3 * x] = c.blue, l[3 * x + 1] = c.green, l[3 * x + 2] = c.red;
     }
   });
 }
 
-// Paints the mask's ink into the picture in one colour, as aliased text in
-// that colour would come out.
-void PaintInk(const QImage& mask, const TDib& target, TRgb colour) {
-  const int w = mask.width(), h = mask.height();
-  ParallelRanges(h, 16, [&](int64_t first, int64_t last) {
+// The layer and its coverage before the contour. Both are made of pictures
+// combined byte by byte: the shape S (black letters on white), the coverage
+// C (the shadow in blue levels on white), the coloured layer L (the shadow in
+// its colour on white) and the letters X (in their surface, black outside):
+//   coverage ((255 - C) AND S) XOR S, layer (L AND S) XOR X.
+// C and L are white without a shadow, else fixed by the shadow's ink counts.
+// X arrives in `layer` and the result replaces it. Padding bytes come out 0,
+// as the same operations give them.
+void CombineLayer(const TInkPlane& shape, const std::vector<uint8_t>& shadowCounts, TRgb coverageInk,
+                  TRgb layerInk, const TDib& layer, const TDib& coverage) {
+  const int w = shape.width;
+  // Where S is black (a letter) that is coverage 0 and layer X; where it is
+  // white, coverage C and layer L XOR X. Per count of ink corners, C and L.
+  uint8_t c[5][3], l[5][3];
+  for (int n = 0; n <= 4; ++n) {
+    c[n][0] = ShadowByte(n, coverageInk.blue), c[n][1] = ShadowByte(n, coverageInk.green);
+    c[n][2] = ShadowByte(n, coverageInk.red);
+    l[n][0] = ShadowByte(n, layerInk.blue), l[n][1] = ShadowByte(n, layerInk.green);
+    l[n][2] = ShadowByte(n, layerInk.red);
+  }
+  const bool shadow = !shadowCounts.empty();
+  const size_t step = size_t(shape.step);
+  const size_t pixels = size_t(3) * size_t(w), padding = size_t(layer.RowBytes) - pixels;
+  ParallelRanges(shape.height, 16, [&](int64_t first, int64_t last) {
     for (int y = int(first); y < int(last); ++y) {
-      const uchar* in = mask.constScanLine(y);
-      uint8_t* out = DibLine(target, y);
-      for (int x = 0; x < w; ++x, out += 3)
-        if (IsInk(in[x])) out[0] = colour.blue, out[1] = colour.green, out[2] = colour.red;
+      const uint8_t* in = shape.Row(y);
+      uint8_t* x3 = DibLine(layer, y);
+      uint8_t* c3 = DibLine(coverage, y);
+      if (!shadow) {
+        // C and L white.
+        for (size_t x = 0; x < size_t(w); ++x) {
+          const uint8_t s = uint8_t(IsInk(in[x * step]) ? 0 : 255);
+          c3[3 * x] = c3[3 * x + 1] = c3[3 * x + 2] = s;
+          x3[3 * x] ^= s, x3[3 * x + 1] ^= s, x3[3 * x + 2] ^= s;
+        }
+      } else {
+        const uint8_t* counts = shadowCounts.data() + size_t(y) * size_t(w);
+        for (size_t x = 0; x < size_t(w); ++x) {
+          if (IsInk(in[x * step])) {
+            c3[3 * x] = c3[3 * x + 1] = c3[3 * x + 2] = 0;
+            continue;
+          }
+          const uint8_t* cn = c[counts[x]];
+          const uint8_t* ln = l[counts[x]];
+          c3[3 * x] = cn[0], c3[3 * x + 1] = cn[1], c3[3 * x + 2] = cn[2];
+          x3[3 * x] ^= ln[0], x3[3 * x + 1] ^= ln[1], x3[3 * x + 2] ^= ln[2];
+        }
+      }
+      std::memset(x3 + pixels, 0, padding);
+      std::memset(c3 + pixels, 0, padding);
     }
   });
 }
@@ -263,78 +261,50 @@ void RenderText(const TSettings& settings, TPictures& pictures) {
   TTextEngine engine(LayerText(settings.text.lines), settings.text);
   const TTextLayerGeometry g = TextLayerGeometry(settings, engine);
   const int w = g.width, h = g.height;
-  const bool textured = settings.letters.textured();
 
-  // All four are written whole before they are read (the layer and its
-  // coverage are filled white or copied below; the letters and their shape
-  // row by row), so none is cleared first.
+  // Both are written whole before they are read, so neither is cleared first.
   pictures.TextDib = NewDib24(w, h, TDibFill::None);
   pictures.MaskDib = NewDib24(w, h, TDibFill::None);
-  TDibOwner letters = NewDib24(w, h, TDibFill::None);
-  TDibOwner shape = NewDib24(w, h, TDibFill::None);
   auto fail = [&pictures] {
     // No half-built layer: the pass reports the missing memory.
     pictures.TextDib.reset();
     pictures.MaskDib.reset();
   };
-  if (!pictures.TextDib || !pictures.MaskDib || !letters || !shape) return fail();
+  if (!pictures.TextDib || !pictures.MaskDib) return fail();
+  const TDib& layer = *pictures.TextDib;
 
-  // The letters in their surface, black outside. A colour tile covers the
-  // whole layer at its first position, so ANDing it is ANDing the colour; a
-  // texture is ANDed tile by tile.
+  // The letters in their surface, black outside, built in TextDib. A colour
+  // tile covers the whole layer at its first position, so ANDing it is
+  // ANDing the colour; a texture is ANDed tile by tile.
   const QImage textMask = DrawTextMask(engine, w, h, g.ox, g.oy, g.align);
   if (textMask.isNull()) return fail();
-  if (textured) {
+  const TInkPlane shape = Plane(textMask);
+  if (settings.letters.textured()) {
     const TDibOwner tile = SurfaceTexture24(pictures.FontTextureDib);
     if (!tile) return fail();
-    ShapeAndLetters(textMask, *shape, *letters, nullptr);
-    AndSurfaceTiles(*letters, *tile);
+    PaintLetters(shape, layer, TRgb{255, 255, 255});
+    AndSurfaceTiles(layer, *tile);
   } else {
-    const TRgb colour = SplitColor(settings.letters.colour);
-    ShapeAndLetters(textMask, *shape, *letters, &colour);
+    PaintLetters(shape, layer, SplitColor(settings.letters.colour));
   }
 
-  // The 3D border lights the letters in TextDib, reading their shape from
-  // MaskDib; the result becomes the letters.
-  if (settings.bevel.on) {
-    CopyPixels(*letters, *pictures.TextDib);
-    CopyPixels(*shape, *pictures.MaskDib);
-    BevelPasses(*pictures.TextDib, *pictures.MaskDib, pictures.BkTextureDib, BevelPassParams(settings));
-    std::swap(letters, pictures.TextDib);
-  }
+  // The 3D border lights the letters in place.
+  if (settings.bevel.on) BevelPasses(layer, shape, pictures.BkTextureDib, BevelPassParams(settings));
 
-  // The shadow text is the same block at (sx, sy); draw it once for both pictures.
-  QImage shadowMask;
+  // The shadow text is the same block at (sx, sy), softened and slanted;
+  // drawn once, it gives the shadow in both pictures.
+  std::vector<uint8_t> shadowCounts;
   if (settings.shadow.on) {
-    shadowMask = DrawTextMask(engine, w, h, g.sx, g.sy, g.align);
-    if (shadowMask.isNull()) return fail();
+    const QImage shadowMask = DrawTextMask(engine, w, h, g.sx, g.sy, g.align);
+    if (shadowMask.isNull() || !ShadowInkCounts(Plane(shadowMask), settings.shadow, shadowCounts))
+      return fail();
   }
-  const size_t bytes = DibBytes(*shape);
+  CombineLayer(shape, shadowCounts, SplitColor(MakeColor(0, 0, ShadowShade(settings.shadow.density))),
+               SplitColor(settings.shadow.colour), layer, *pictures.MaskDib);
 
-  // The coverage, built in MaskDib: the shadow in blue levels, then the
-  // (deformed) letters stamped in black: ((255 - C) AND S) XOR S.
-  const TDib& coverage = *pictures.MaskDib;
-  FillWhite(coverage);
-  if (settings.shadow.on) {
-    PaintInk(shadowMask, coverage, SplitColor(MakeColor(0, 0, ShadowShade(settings.shadow.density))));
-    SoftenShadow(coverage, settings.shadow);
-  }
-  Disorb(coverage, settings.contour);
-  Disorb(*shape, settings.contour);
-  ForEachWord(bytes, coverage.Bits, coverage.Bits, shape->Bits,
-              [](uint64_t, uint64_t c, uint64_t s) { return (~c & s) ^ s; });
-
-  // The coloured layer, built in TextDib: the shadow in its colour, then the
-  // letters' colours inside the (deformed) shape: (L AND S) XOR X.
-  const TDib& layer = *pictures.TextDib;
-  FillWhite(layer);
-  if (settings.shadow.on) {
-    PaintInk(shadowMask, layer, SplitColor(settings.shadow.colour));
-    SoftenShadow(layer, settings.shadow);
-  }
-  Disorb(layer, settings.contour);
-  Disorb(*letters, settings.contour);
-  ForEachWord(bytes, layer.Bits, shape->Bits, letters->Bits,
-              [](uint64_t l, uint64_t s, uint64_t x) { return (l & s) ^ x; });
-  // Coverage and layer already sit in MaskDib and TextDib: nothing to hand over.
+  // The contour deforms every picture of the layer alike, so it deforms the
+  // combinations as well; what it uncovers is the combination of white:
+  // white in the coverage, black in the layer.
+  Disorb(*pictures.MaskDib, settings.contour, 255);
+  Disorb(layer, settings.contour, 0);
 }

@@ -7,9 +7,12 @@
 #include <QImage>
 #include <QRect>
 
+#include "deform/Contour.h"
+#include "effects/Shadow.h"
 #include "render/TextEngine.h"
 #include "render/TextLayer.h"
 #include "support/DibTestUtil.h"
+#include "support/ScopedThreads.h"
 
 namespace {
 
@@ -516,4 +519,107 @@ TEST_F(TextLayerRender, AlignmentMovesTheShortLine) {
   EXPECT_LT(second[0].right(), w / 8);
   EXPECT_NEAR(second[1].center().x(), w / 2, w / 20);
   EXPECT_GT(second[2].left(), w * 7 / 8);
+}
+
+// The layer as the raster operations build it, picture by picture: the bare
+// shape S and the letters X, the 3D border on X, the coverage C and the
+// coloured layer L with the shadow painted in, softened and slanted, the
+// contour on each of the four, then (255 - C) AND S XOR S and (L AND S) XOR X.
+// The masks are drawn in one byte a pixel, as the other pictures' format may not
+// change an aliased shape.
+void ReferenceLayer(const TSettings& s, const TDib& fontTexture, TDibOwner& layerOut,
+                    TDibOwner& coverageOut) {
+  TTextEngine engine(LayerText(s.text.lines), s.text);
+  const TTextLayerGeometry g = TextLayerGeometry(s, engine);
+  auto mask = [&](int x, int y) {
+    QImage m = White(g.width, g.height);
+    engine.Draw(m, x, y, g.align);
+    return m;
+  };
+  auto paint = [&](const QImage& m, const TDib& d, TRgb c) {
+    for (int y = 0; y < g.height; ++y)
+      for (int x = 0; x < g.width; ++x)
+        if (m.constScanLine(y)[x] < 128)
+          PixelAt(d, x, y)[0] = c.blue, PixelAt(d, x, y)[1] = c.green, PixelAt(d, x, y)[2] = c.red;
+  };
+  const QImage letters = mask(g.ox, g.oy);
+  TDibOwner shape = SolidDib24(g.width, g.height, 255, 255, 255), x = SolidDib24(g.width, g.height, 0, 0, 0);
+  paint(letters, *shape, TRgb{0, 0, 0});
+  if (s.letters.textured()) {
+    paint(letters, *x, TRgb{255, 255, 255});
+    AndSurfaceTiles(*x, *SurfaceTexture24(fontTexture));
+  } else {
+    paint(letters, *x, SplitColor(s.letters.colour));
+  }
+  if (s.bevel.on) BevelPasses(*x, *shape, TDib{}, BevelPassParams(s));
+  TDibOwner c = SolidDib24(g.width, g.height, 255, 255, 255),
+            l = SolidDib24(g.width, g.height, 255, 255, 255);
+  if (s.shadow.on) {
+    const QImage shadow = mask(g.sx, g.sy);
+    paint(shadow, *c, SplitColor(MakeColor(0, 0, ShadowShade(s.shadow.density))));
+    paint(shadow, *l, SplitColor(s.shadow.colour));
+    SoftenShadow(*c, s.shadow);
+    SoftenShadow(*l, s.shadow);
+  }
+  for (const TDibOwner* d : {&shape, &x, &c, &l}) Disorb(**d, s.contour);
+  for (int y = 0; y < g.height; ++y)
+    for (int i = 0; i < 3 * g.width; ++i) {
+      const uint8_t sb = DibLine(*shape, y)[i];
+      DibLine(*c, y)[i] = uint8_t((~DibLine(*c, y)[i] & sb) ^ sb);
+      DibLine(*l, y)[i] = uint8_t((DibLine(*l, y)[i] & sb) ^ DibLine(*x, y)[i]);
+    }
+  layerOut = std::move(l);
+  coverageOut = std::move(c);
+}
+
+TEST_F(TextLayerRender, SameBytesAsThePictureByPictureOperations) {
+  TDib t;
+  newdib(t, 13, 9, 24, nullptr, 0);
+  for (uint32_t i = 0; i < t.Info->biSizeImage; ++i) t.Bits[i] = uint8_t(i * 71 + 5);
+  texture.reset(t);
+
+  struct TCase {
+    const char* name;
+    bool shadow;
+    int softness, right, bottom;
+    TShadowDirection direction;
+    TContourMode contour;
+    bool bevel, textured;
+    int width;
+  };
+  const TCase cases[] = {
+      {"plain", false, 0, 0, 0, TShadowDirection::Straight, TContourMode::None, false, false, 300},
+      {"every effect", true, 15, 8, 6, TShadowDirection::Straight, TContourMode::Sine, true, true, 300},
+      {"left slant, random wobble", true, 4, 0, 0, TShadowDirection::Left, TContourMode::Random, false, true,
+       260},
+      {"right slant, hard edge", true, 0, 0, 0, TShadowDirection::Right, TContourMode::Sine, true, false,
+       240},
+      {"offsets up and left, odd softness", true, 7, -9, -5, TShadowDirection::Straight, TContourMode::Random,
+       true, false, 333},
+      {"softness beyond the layer", true, 400, 3, 3, TShadowDirection::Straight, TContourMode::None, false,
+       false, 200},
+  };
+  for (const TCase& c : cases) {
+    TSettings s;
+    s.width = c.width;
+    s.height = c.width * 4 / 9;
+    s.text = Text({"Quobrell", "Zig"}, TAlign::Centred);
+    s.letters.colour = MakeColor(200, 40, 90);
+    if (c.textured) s.letters.kind = TSurfaceKind::Texture;
+    s.shadow =
+        TShadowSettings{c.shadow, MakeColor(12, 140, 77), 60, c.softness, c.direction, c.right, c.bottom};
+    s.contour = TContourSettings{c.contour, 40, 3};
+    s.bevel.on = c.bevel;
+    s.bevel.threeRays = true;
+
+    TDibOwner layer, coverage;
+    ReferenceLayer(s, texture.get(), layer, coverage);
+    for (int threads : {1, 3}) {
+      TScopedThreads split(threads);
+      const TPictures p = Render(s);
+      ASSERT_TRUE(p.TextDib && p.MaskDib) << c.name;
+      EXPECT_TRUE(SamePixels(*p.TextDib, *layer)) << c.name << ", " << threads << " threads";
+      EXPECT_TRUE(SamePixels(*p.MaskDib, *coverage)) << c.name << ", " << threads << " threads";
+    }
+  }
 }
