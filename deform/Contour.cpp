@@ -156,17 +156,27 @@ void DisorbShiftColumns(const TDib& bitmap, const std::vector<int>& offsets, uin
   });
 }
 
-void Disorb(const TDib& bitmap, const TContourSettings& contour, uint8_t fill) {
-  if (contour.mode != TContourMode::Sine && contour.mode != TContourMode::Random) return;
-  if (!DibIs24Bit(bitmap)) return;
-  const int w = DibWidth(bitmap);
-  const int h = DibHeight(bitmap);
-  const int amplitude = DisorbAmplitude(w, h, contour.strength);
-
+TDisorbPlan DisorbPlan(int width, int height, const TContourSettings& contour) {
+  TDisorbPlan plan;
+  if (contour.mode != TContourMode::Sine && contour.mode != TContourMode::Random) return plan;
+  if (width < 1 || height < 1) return plan;
+  const int amplitude = DisorbAmplitude(width, height, contour.strength);
   // One generator for both passes: the column offsets continue its sequence.
   TDisorbRandom random;
-  const std::vector<int> rows = DisorbOffsets(contour.mode, h, contour.count, amplitude, random);
-  DisorbShiftRows(bitmap, rows, fill);
-  const std::vector<int> columns = DisorbOffsets(contour.mode, w, contour.count, amplitude, random);
-  DisorbShiftColumns(bitmap, columns, fill);
+  plan.rows = DisorbOffsets(contour.mode, height, contour.count, amplitude, random);
+  plan.columns = DisorbOffsets(contour.mode, width, contour.count, amplitude, random);
+  return plan;
+}
+
+void Disorb(const TDib& bitmap, const TDisorbPlan& plan, uint8_t fill) {
+  if (plan.rows.empty() || !DibIs24Bit(bitmap)) return;
+  if (plan.rows.size() != size_t(DibHeight(bitmap)) || plan.columns.size() != size_t(DibWidth(bitmap)))
+    return;
+  DisorbShiftRows(bitmap, plan.rows, fill);
+  DisorbShiftColumns(bitmap, plan.columns, fill);
+}
+
+void Disorb(const TDib& bitmap, const TContourSettings& contour, uint8_t fill) {
+  if (!DibIs24Bit(bitmap)) return;
+  Disorb(bitmap, DisorbPlan(DibWidth(bitmap), DibHeight(bitmap), contour), fill);
 }

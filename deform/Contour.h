@@ -45,3 +45,13 @@ void DisorbShiftColumns(const TDib& bitmap, const std::vector<int>& offsets, uin
 // from pictures deformed alike deforms as one, its uncovered bytes being the
 // combination of white ones.
 void Disorb(const TDib& bitmap, const TContourSettings& contour, uint8_t fill = 255);
+
+// The offsets of the effect on pictures of one size, worked out once for
+// several: empty for mode none.
+struct TDisorbPlan {
+  std::vector<int> rows, columns;
+};
+TDisorbPlan DisorbPlan(int width, int height, const TContourSettings& contour);
+// The effect by a plan made for the picture's size; other sizes and depths
+// are left alone.
+void Disorb(const TDib& bitmap, const TDisorbPlan& plan, uint8_t fill = 255);

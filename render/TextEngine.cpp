@@ -213,9 +213,13 @@ int TTextEngine::LineOffset(int line, TAlign align) const {
 }
 
 void TTextEngine::Draw(QImage& image, int x, int y, TAlign align) const {
-  std::vector<QRawFont> fonts = fonts_;
-  for (QRawFont& f : fonts)
-    if (f.isValid()) f.setPixelSize(pixelSize_);
+  if (drawPixelSize_ != pixelSize_ || drawFonts_.size() != fonts_.size()) {
+    drawFonts_ = fonts_;
+    for (QRawFont& f : drawFonts_)
+      if (f.isValid()) f.setPixelSize(pixelSize_);
+    drawPixelSize_ = pixelSize_;
+  }
+  const std::vector<QRawFont>& fonts = drawFonts_;
   const double scale = pixelSize_ / (64.0 * refSize_);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, false);

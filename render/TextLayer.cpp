@@ -21,21 +21,30 @@ TDibOwner NewDib24(int width, int height, TDibFill fill = TDibFill::Zero) {
   return TDibOwner(d);
 }
 
-// The text block drawn black on white, aliased, into a picture of the layer's
-// size, one byte a pixel. Qt fills large glyphs in 32-bit pixels fastest (in
-// other formats it hands their spans to threads of its own, which costs more
-// than it saves on a layer of this size), and aliased shapes come out the
-// same in any format; one byte of each pixel is kept.
-QImage DrawTextMask(const TTextEngine& engine, int width, int height, int x, int y, TAlign align) {
-  QImage drawn(width, height, QImage::Format_RGB32);
+// Layers of at least this many pixels draw their masks straight in one byte
+// a pixel; smaller ones on a 32-bit canvas first. Qt fills the spans of large
+// glyphs faster in 32-bit pixels; in other formats it hands them to threads
+// of its own, which only pays off on large layers (measured both ways).
+// Aliased shapes come out the same in any format.
+constexpr int64_t kDirectMaskPixels = int64_t(1) << 20;
+
+// The text block drawn black on white, aliased, into a picture of the
+// layer's size, one byte a pixel; through the canvas when it has pixels.
+QImage DrawTextMask(const TTextEngine& engine, QImage& canvas, int width, int height, int x, int y,
+                    TAlign align) {
   QImage mask(width, height, QImage::Format_Grayscale8);
-  if (drawn.isNull() || mask.isNull()) return QImage();
-  drawn.fill(0xffffffffu);
-  engine.Draw(drawn, x, y, align);
+  if (mask.isNull()) return mask;
+  if (canvas.isNull()) {
+    mask.fill(255);
+    engine.Draw(mask, x, y, align);
+    return mask;
+  }
+  canvas.fill(0xffffffffu);
+  engine.Draw(canvas, x, y, align);
   // Black and white have no other shade: the low (blue) byte is as good as any.
   ParallelRanges(height, 64, [&](int64_t first, int64_t last) {
     for (int r = int(first); r < int(last); ++r) {
-      const uint32_t* in = reinterpret_cast<const uint32_t*>(drawn.constScanLine(r));
+      const uint32_t* in = reinterpret_cast<const uint32_t*>(canvas.constScanLine(r));
       uchar* out = mask.scanLine(r);
       for (int c = 0; c < width; ++c) out[c] = uchar(in[c]);
     }
@@ -276,7 +285,12 @@ void RenderText(const TSettings& settings, TPictures& pictures) {
   // The letters in their surface, black outside, built in TextDib. A colour
   // tile covers the whole layer at its first position, so ANDing it is
   // ANDing the colour; a texture is ANDed tile by tile.
-  const QImage textMask = DrawTextMask(engine, w, h, g.ox, g.oy, g.align);
+  QImage canvas;  // both masks are drawn here
+  if (int64_t(w) * h < kDirectMaskPixels) {
+    canvas = QImage(w, h, QImage::Format_RGB32);
+    if (canvas.isNull()) return fail();
+  }
+  const QImage textMask = DrawTextMask(engine, canvas, w, h, g.ox, g.oy, g.align);
   if (textMask.isNull()) return fail();
   const TInkPlane shape = Plane(textMask);
   if (settings.letters.textured()) {
@@ -295,7 +309,7 @@ void RenderText(const TSettings& settings, TPictures& pictures) {
   // drawn once, it gives the shadow in both pictures.
   std::vector<uint8_t> shadowCounts;
   if (settings.shadow.on) {
-    const QImage shadowMask = DrawTextMask(engine, w, h, g.sx, g.sy, g.align);
+    const QImage shadowMask = DrawTextMask(engine, canvas, w, h, g.sx, g.sy, g.align);
     if (shadowMask.isNull() || !ShadowInkCounts(Plane(shadowMask), settings.shadow, shadowCounts))
       return fail();
   }
@@ -305,6 +319,7 @@ void RenderText(const TSettings& settings, TPictures& pictures) {
   // The contour deforms every picture of the layer alike, so it deforms the
   // combinations as well; what it uncovers is the combination of white:
   // white in the coverage, black in the layer.
-  Disorb(*pictures.MaskDib, settings.contour, 255);
-  Disorb(layer, settings.contour, 0);
+  const TDisorbPlan contour = DisorbPlan(w, h, settings.contour);
+  Disorb(*pictures.MaskDib, contour, 255);
+  Disorb(layer, contour, 0);
 }
