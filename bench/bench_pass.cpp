@@ -43,3 +43,14 @@ BENCHMARK(BM_PassAllEffects450x200)->Unit(benchmark::kMillisecond);
 
 static void BM_PassAllEffects3000x1333(benchmark::State& state) { RunAllEffects(state, 3000, 1333); }
 BENCHMARK(BM_PassAllEffects3000x1333)->Unit(benchmark::kMillisecond);
+
+// Sizes between the two, where splitting loops over the cores starts to pay.
+static void BM_PassAllEffectsAt(benchmark::State& state) {
+  RunAllEffects(state, int(state.range(0)), int(state.range(1)));
+}
+BENCHMARK(BM_PassAllEffectsAt)
+    ->Args({600, 267})
+    ->Args({900, 400})
+    ->Args({1350, 600})
+    ->Args({1800, 800})
+    ->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -232,14 +233,14 @@ class TLetters {
 
   template <class RowCells>
   TLetters(int w, int h, RowCells rowCells) : w_(w), h_(h) {
-    rows_.resize(size_t(w_) * size_t(h_));
+    rows_.reset(new uint8_t[size_t(w_) * size_t(h_)]);  // written whole below
     columnWork_.assign(size_t(w_), h_);
     // By stretches of columns, each counting its own columns' letters on
     // every eighth row, enough to weigh the columns.
     ParallelRanges(w_, 64, [&](int64_t x0, int64_t x1) {
       int64_t* work = columnWork_.data();
       for (int y = 0; y < h_; ++y) {
-        uint8_t* cells = rows_.data() + size_t(y) * size_t(w_);
+        uint8_t* cells = rows_.get() + size_t(y) * size_t(w_);
         rowCells(y, x0, x1, cells);
         if (y % 8 == 0)
           for (int64_t x = x0; x < x1; ++x) work[x] += 32 * cells[x];
@@ -249,12 +250,12 @@ class TLetters {
 
   int Width() const { return w_; }
   int Height() const { return h_; }
-  const uint8_t* Rows() const { return rows_.data(); }
+  const uint8_t* Rows() const { return rows_.get(); }
 
   // Made on first use, before any worker reads it.
   const uint8_t* Columns() {
-    if (columns_.empty()) {
-      columns_.resize(rows_.size());
+    if (!columns_) {
+      columns_.reset(new uint8_t[size_t(w_) * size_t(h_)]);  // written whole below
       ParallelRanges(w_, 64, [&](int64_t x0, int64_t x1) {
         int64_t x = x0;
 #if defined(__SSE2__)
@@ -262,8 +263,8 @@ class TLetters {
         for (; x + 8 <= x1; x += 8) {
           int y = 0;
           for (; y + 8 <= h_; y += 8)
-            Transpose8x8(rows_.data() + size_t(y) * size_t(w_) + size_t(x), w_,
-                         columns_.data() + size_t(x) * size_t(h_) + size_t(y), h_);
+            Transpose8x8(rows_.get() + size_t(y) * size_t(w_) + size_t(x), w_,
+                         columns_.get() + size_t(x) * size_t(h_) + size_t(y), h_);
           for (; y < h_; ++y)
             for (int64_t k = x; k < x + 8; ++k)
               columns_[size_t(k) * size_t(h_) + size_t(y)] = rows_[size_t(y) * size_t(w_) + size_t(k)];
@@ -274,7 +275,7 @@ class TLetters {
             columns_[size_t(x) * size_t(h_) + size_t(y)] = rows_[size_t(y) * size_t(w_) + size_t(x)];
       });
     }
-    return columns_.data();
+    return columns_.get();
   }
 
   // An estimate of each column's share of a pass's work: its samples and,
@@ -283,7 +284,7 @@ class TLetters {
 
  private:
   int w_, h_;
-  std::vector<uint8_t> rows_, columns_;
+  std::unique_ptr<uint8_t[]> rows_, columns_;  // not cleared: both are written whole
   std::vector<int64_t> columnWork_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -110,14 +111,12 @@ void SoftenShadow(const TDib& bitmap, const TShadowSettings& shadow) {
   SlantShadow(bitmap, shadow.direction);
 }
 
-bool ShadowInkCounts(const TInkPlane& ink, const TShadowSettings& shadow, std::vector<uint8_t>& counts) {
+std::unique_ptr<uint8_t[]> ShadowInkCounts(const TInkPlane& ink, const TShadowSettings& shadow) {
   const int w = ink.width, h = ink.height;
-  if (w <= 0 || h <= 0) return counts.clear(), true;
-  try {
-    counts.resize(size_t(w) * size_t(h));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  // Not cleared: every row is written whole below.
+  std::unique_ptr<uint8_t[]> counts(new (std::nothrow)
+                                        uint8_t[size_t(std::max(w, 1)) * size_t(std::max(h, 1))]);
+  if (!counts || w <= 0 || h <= 0) return counts;
   const int softness = shadow.softness;
   const bool soften = softness > 0 && softness <= w - 1 && softness <= h - 1;
   const int r2 = softness / 2, r1 = softness - r2;
@@ -129,7 +128,7 @@ bool ShadowInkCounts(const TInkPlane& ink, const TShadowSettings& shadow, std::v
   const size_t step = size_t(ink.step);
   ParallelRanges(h, 64, [&](int64_t first, int64_t last) {
     for (int y = int(first); y < int(last); ++y) {
-      uint8_t* out = counts.data() + size_t(y) * size_t(w);
+      uint8_t* out = counts.get() + size_t(y) * size_t(w);
       const uint8_t* in = ink.Row(y);
       if (!soften || y < r2 || y > h - 1 - r1) {
         for (int x = 0; x < w; ++x) out[x] = uint8_t(4 * one(in[x * step]));
@@ -153,5 +152,5 @@ bool ShadowInkCounts(const TInkPlane& ink, const TShadowSettings& shadow, std::v
       if (sign != 0 && y < h - 1) ShiftRowFill(out, w, sign * (h - 1 - y), 0, 1);
     }
   });
-  return true;
+  return counts;
 }

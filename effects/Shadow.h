@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "image/InkPlane.h"
 #include "model/Dib.h"
@@ -29,8 +29,8 @@ void SoftenShadow(const TDib& bitmap, const TShadowSettings& shadow);
 // the mean of four of them: it is fixed by how many of a pixel's four corners
 // lie on ink. These are those counts (0 .. 4, 4 for an ink pixel the softening
 // leaves alone, 0 where the slant uncovers), width x height, row by row, for
-// the shadow ink of `ink`. False, with counts undefined, when memory runs out.
-bool ShadowInkCounts(const TInkPlane& ink, const TShadowSettings& shadow, std::vector<uint8_t>& counts);
+// the shadow ink of `ink`. Empty when memory runs out.
+std::unique_ptr<uint8_t[]> ShadowInkCounts(const TInkPlane& ink, const TShadowSettings& shadow);
 
 // The byte of a shadow pixel with `count` ink corners, for the colour's byte c.
 inline uint8_t ShadowByte(int count, uint8_t c) { return uint8_t((count * c + (4 - count) * 255) >> 2); }

@@ -99,7 +99,9 @@ bool DibFilter(const TDib& picture, const TDibFilter& filter, TMessage* message)
   if (!picture.Bits || DibColorCount(picture) <= 256 || DibBitCount(picture) != 24) return true;
   if (filter.Divisor == 0) return true;  // no meaningful result; leave the picture alone
   TDib work;
-  newdib(work, DibWidth(picture) + 4, DibHeight(picture) + 4, DibBitCount(picture), nullptr, 0);
+  // Not cleared: every pixel of it is written below before it is read.
+  newdib(work, DibWidth(picture) + 4, DibHeight(picture) + 4, DibBitCount(picture), nullptr, 0,
+         TDibFill::None);
   if (!work.Bits) {
     if (message)
       *message = TMessage{QString::fromLatin1(msg::kErrorTitle), QString::fromLatin1(msg::kNoMemoryFilter)};
