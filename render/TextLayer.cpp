@@ -84,41 +84,41 @@ void CombineLayer(const TInkPlane& shape, const uint8_t* shadowCounts, TRgb cove
                   const TDib& layer, const TDib& coverage) {
   const int w = shape.width;
   // Where S is black (a letter) that is coverage 0 and layer X; where it is
-  // white, coverage C and layer L XOR X. Per count of ink corners, C and L
-  // as blue, green, red; entry 5 (a letter) is 0 in both.
-  uint8_t c[6][4] = {}, l[6][4] = {};
+  // white, coverage C and layer L XOR X. Per count of ink corners, C and L.
+  uint8_t c[5][3], l[5][3];
   for (int n = 0; n <= 4; ++n) {
     c[n][0] = ShadowByte(n, coverageInk.blue), c[n][1] = ShadowByte(n, coverageInk.green);
     c[n][2] = ShadowByte(n, coverageInk.red);
     l[n][0] = ShadowByte(n, layerInk.blue), l[n][1] = ShadowByte(n, layerInk.green);
     l[n][2] = ShadowByte(n, layerInk.red);
   }
+  const bool shadow = shadowCounts != nullptr;
   const size_t step = size_t(shape.step);
   const size_t pixels = size_t(3) * size_t(w), padding = size_t(layer.RowBytes) - pixels;
   ParallelRanges(shape.height, 16, [&](int64_t first, int64_t last) {
     for (int y = int(first); y < int(last); ++y) {
       const uint8_t* in = shape.Row(y);
-      const uint8_t* counts = shadowCounts ? shadowCounts + size_t(y) * size_t(w) : nullptr;
       uint8_t* x3 = DibLine(layer, y);
       uint8_t* c3 = DibLine(coverage, y);
-      auto entry = [&](size_t x) { return IsInk(in[x * step]) ? 5 : counts ? counts[x] : 0; };
-      size_t x = 0;
-      // Four bytes at a time; the fourth is the next pixel's first, written
-      // again (coverage) or left as it was (layer: XOR 0). The row's last
-      // pixel goes byte by byte: its fourth byte may be the next row's.
-      for (; x + 1 < size_t(w); ++x) {
-        const int e = entry(x);
-        uint32_t cv, lv, xv;
-        std::memcpy(&cv, c[e], 4);
-        std::memcpy(&lv, l[e], 4);
-        std::memcpy(&xv, x3 + 3 * x, 4);
-        xv ^= lv;
-        std::memcpy(c3 + 3 * x, &cv, 4);
-        std::memcpy(x3 + 3 * x, &xv, 4);
-      }
-      for (; x < size_t(w); ++x) {
-        const int e = entry(x);
-        for (int k = 0; k < 3; ++k) c3[3 * x + k] = c[e][k], x3[3 * x + k] ^= l[e][k];
+      if (!shadow) {
+        // C and L white.
+        for (size_t x = 0; x < size_t(w); ++x) {
+          const uint8_t s = uint8_t(IsInk(in[x * step]) ? 0 : 255);
+          c3[3 * x] = c3[3 * x + 1] = c3[3 * x + 2] = s;
+          x3[3 * x] ^= s, x3[3 * x + 1] ^= s, x3[3 * x + 2] ^= s;
+        }
+      } else {
+        const uint8_t* counts = shadowCounts + size_t(y) * size_t(w);
+        for (size_t x = 0; x < size_t(w); ++x) {
+          if (IsInk(in[x * step])) {
+            c3[3 * x] = c3[3 * x + 1] = c3[3 * x + 2] = 0;
+            continue;
+          }
+          const uint8_t* cn = c[counts[x]];
+          const uint8_t* ln = l[counts[x]];
+          c3[3 * x] = cn[0], c3[3 * x + 1] = cn[1], c3[3 * x + 2] = cn[2];
+          x3[3 * x] ^= ln[0], x3[3 * x + 1] ^= ln[1], x3[3 * x + 2] ^= ln[2];
+        }
       }
       std::memset(x3 + pixels, 0, padding);
       std::memset(c3 + pixels, 0, padding);
