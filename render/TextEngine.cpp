@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+
+#include <QHash>
 
 #include <QGlyphRun>
 #include <QPainter>
@@ -37,6 +40,21 @@ int ReferenceSize(const QFont& font) {
 
 qint64 To64(qreal v) { return qint64(std::llround(v * 64)); }
 
+// Whether the system has the family. Asking the font database resolves
+// aliases through fontconfig every time, a good part of a small pass; the
+// answers are kept (installing a font while the program runs shows after a
+// restart).
+bool HasFamily(const QString& family) {
+  static std::mutex mutex;
+  static QHash<QString, bool> known;
+  std::lock_guard<std::mutex> lock(mutex);
+  const auto it = known.constFind(family);
+  if (it != known.constEnd()) return *it;
+  const bool has = QFontDatabase::hasFamily(family);
+  known.insert(family, has);
+  return has;
+}
+
 // ceil(a * b / c) for non-negative a, b and positive c.
 qint64 CeilMulDiv(qint64 a, qint64 b, qint64 c) { return (a * b + c - 1) / c; }
 
@@ -48,7 +66,7 @@ QFont MakeTextFont(const TTextSettings& settings) {
   // A missing heavy family ("Arial Black" on a machine without it) is
   // substituted by a regular one; keep the weight its name promises.
   if (settings.fontName.contains(QLatin1String("Black"), Qt::CaseInsensitive) &&
-      !QFontDatabase::hasFamily(settings.fontName))
+      !HasFamily(settings.fontName))
     font.setWeight(QFont::Black);
   font.setItalic(settings.italic);
   font.setPixelSize(
