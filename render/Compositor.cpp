@@ -354,6 +354,41 @@ class TDistanceTable {
   std::vector<uint32_t> d_;
 };
 
+// Partly covered pixels are blended byte by byte as RoundByte(d x (1 - a) +
+// s x a). Lettering brings few pairs of coverage and source byte (a shadow's
+// few levels of one colour), so the 256 results for each pair met are kept in
+// a small cache and looked up. Should pairs change too often for the cache to
+// pay, a part goes back to the arithmetic.
+class TBlendCache {
+ public:
+  // The results for every d, or nullptr when the arithmetic is cheaper.
+  const uint8_t* Table(const TWarp& w, uint8_t m, uint8_t s) {
+    if (off_) return nullptr;
+    if (slots_.empty()) slots_.resize(kSlots);
+    TSlot& slot = slots_[(s + 97u * m) % kSlots];
+    const uint32_t key = (uint32_t(m) << 8 | s) + 1;  // 0 is an empty slot
+    ++lookups_;
+    if (slot.key != key) {
+      // A table costs about as much as a few dozen blends.
+      if (++misses_ > 64 && misses_ * 32 > lookups_) return off_ = true, nullptr;
+      const double a = w.coverage[m], keep = 1 - a;
+      for (int d = 0; d < 256; ++d) slot.bytes[d] = RoundByte(d * keep + s * a);
+      slot.key = key;
+    }
+    return slot.bytes;
+  }
+
+ private:
+  static constexpr size_t kSlots = 256;
+  struct TSlot {
+    uint32_t key = 0;
+    uint8_t bytes[256];
+  };
+  std::vector<TSlot> slots_;
+  int64_t lookups_ = 0, misses_ = 0;
+  bool off_ = false;
+};
+
 // What one part looks distances up in: the shared table, and the source rows
 // of the distances at one scale. Columns of the same length (all of them in
 // a rectangle) share a scale; the rows are made once the same scale comes
@@ -361,6 +396,8 @@ class TDistanceTable {
 class TSourceRows {
  public:
   explicit TSourceRows(const TDistanceTable& table) : table(table) {}
+
+  TBlendCache blends;
 
   // Memory rows of distances 0 .. count - 1 at the column's scale (-1 beyond
   // the layer), or nullptr when they are not kept.
@@ -450,6 +487,16 @@ void BlendRows(const TWarp& w, const TColumn& col, TSourceRows& sources, const i
     }
     const uint8_t coverage = *maskAt;
     if (w.partial[coverage]) {
+      const uint8_t* t0 = sources.blends.Table(w, coverage, src[0]);
+      const uint8_t* t1 = t0 ? sources.blends.Table(w, coverage, src[1]) : nullptr;
+      const uint8_t* t2 = t1 ? sources.blends.Table(w, coverage, src[2]) : nullptr;
+      if (t2) {
+        for (int j = 0; j < m; ++j) {
+          uint8_t* dst = row + 3 * vs[j];
+          for (int n = 0; n < times[j]; ++n) dst[0] = t0[dst[0]], dst[1] = t1[dst[1]], dst[2] = t2[dst[2]];
+        }
+        continue;
+      }
       const double a = w.coverage[coverage], keep = 1 - a;
       for (int j = 0; j < m; ++j) {
         uint8_t* dst = row + 3 * vs[j];

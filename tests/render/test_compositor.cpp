@@ -361,12 +361,17 @@ TEST(WarpText, MatchesTheLiteralMappingOnRandomEnvelopes) {
     TDibOwner start = RandomDib24(rw, rh, unsigned(round));
     TDibOwner text = RandomDib24(tw, th, unsigned(round + 1000));
     TDibOwner mask = RandomDib24(tw, th, unsigned(round + 2000));
-    // Mostly fully covered or empty, with some partial coverage.
+    // Mostly fully covered or empty, with some partial coverage. Every other
+    // round has the few levels of a shadow: few pairs of coverage and source
+    // byte, which the blending keeps tables of.
+    const bool shadowLike = round % 2 == 0;
     for (int y = 0; y < th; ++y)
       for (int x = 0; x < tw; ++x) {
         uint8_t& m = PixelAt(*mask, x, y)[0];
         const int pick = uniform(0, 9);
-        m = pick < 4 ? 0 : pick < 8 ? 255 : m;
+        m = pick < 4 ? 0 : pick < 8 ? 255 : shadowLike ? uint8_t(60 + 70 * (m % 3)) : m;
+        if (shadowLike)
+          for (int k = 0; k < 3; ++k) PixelAt(*text, x, y)[k] &= 0xc0;
       }
     const double opacity = round % 10 == 9 ? 0.37 : 1.0;
     ASSERT_TRUE(FastMatchesLiteral(*start, *text, *mask, opacity, top, bottom)) << "round " << round;
