@@ -227,8 +227,7 @@ class TLetters {
   explicit TLetters(const TInkPlane& shape)
       : TLetters(shape.width, shape.height, [&shape](int y, int64_t x0, int64_t x1, uint8_t* cells) {
           const uint8_t* row = shape.Row(y);
-          const int step = shape.step;
-          for (int64_t x = x0; x < x1; ++x) cells[x] = IsInk(row[x * step]);
+          for (int64_t x = x0; x < x1; ++x) cells[x] = IsInk(row[x]);
         }) {}
 
   template <class RowCells>

@@ -125,28 +125,24 @@ std::unique_ptr<uint8_t[]> ShadowInkCounts(const TInkPlane& ink, const TShadowSe
                                                                  : 0;
   // A byte of 0 .. 127 is ink: its top bit clear.
   auto one = [](uint8_t v) { return uint8_t((v >> 7) ^ 1); };
-  const size_t step = size_t(ink.step);
   ParallelRanges(h, 64, [&](int64_t first, int64_t last) {
     for (int y = int(first); y < int(last); ++y) {
       uint8_t* out = counts.get() + size_t(y) * size_t(w);
       const uint8_t* in = ink.Row(y);
       if (!soften || y < r2 || y > h - 1 - r1) {
-        for (int x = 0; x < w; ++x) out[x] = uint8_t(4 * one(in[x * step]));
+        for (int x = 0; x < w; ++x) out[x] = uint8_t(4 * one(in[x]));
       } else {
         // The corners (x - r1, y + r1), (x + r2, y + r1), (x - r1, y - r2)
         // and (x + r2, y - r2); the columns whose square leaves the picture
         // keep their own ink.
         const uint8_t* below = ink.Row(y + r1);
         const uint8_t* above = ink.Row(y - r2);
-        for (int x = 0; x < r1; ++x) out[x] = uint8_t(4 * one(in[x * step]));
+        for (int x = 0; x < r1; ++x) out[x] = uint8_t(4 * one(in[x]));
         const int n = w - softness;
         uint8_t* o = out + r1;
-        const size_t far = size_t(softness) * step;
-        for (size_t i = 0; i < size_t(n); ++i) {
-          const size_t at = i * step;
-          o[i] = uint8_t(one(below[at]) + one(below[at + far]) + one(above[at]) + one(above[at + far]));
-        }
-        for (int x = w - r2; x < w; ++x) out[x] = uint8_t(4 * one(in[x * step]));
+        for (int i = 0; i < n; ++i)
+          o[i] = uint8_t(one(below[i]) + one(below[i + softness]) + one(above[i]) + one(above[i + softness]));
+        for (int x = w - r2; x < w; ++x) out[x] = uint8_t(4 * one(in[x]));
       }
       // The foot (bottom row) stays; row y leans over by h - 1 - y.
       if (sign != 0 && y < h - 1) ShiftRowFill(out, w, sign * (h - 1 - y), 0, 1);

@@ -53,7 +53,7 @@ QImage DrawTextMask(const TTextEngine& engine, QImage& canvas, int width, int he
 }
 
 TInkPlane Plane(const QImage& mask) {
-  return TInkPlane{mask.constBits(), std::ptrdiff_t(mask.bytesPerLine()), mask.width(), mask.height(), 1};
+  return TInkPlane{mask.constBits(), std::ptrdiff_t(mask.bytesPerLine()), mask.width(), mask.height()};
 }
 
 // The letters in one colour (white for the texture tiles to come), black
@@ -67,7 +67,7 @@ void PaintLetters(const TInkPlane& ink, const TDib& letters, TRgb c) {
       // Most of a layer is empty: set the row empty, then visit the ink.
       std::memset(l, 0, size_t(letters.RowBytes));
       for (int x = 0; x < w; ++x)
-        if (IsInk(in[x * ink.step])) l[3 * x] = c.blue, l[3 * x + 1] = c.green, l[3 * x + 2] = c.red;
+        if (IsInk(in[x])) l[3 * x] = c.blue, l[3 * x + 1] = c.green, l[3 * x + 2] = c.red;
     }
   });
 }
@@ -92,33 +92,40 @@ void CombineLayer(const TInkPlane& shape, const uint8_t* shadowCounts, TRgb cove
     l[n][0] = ShadowByte(n, layerInk.blue), l[n][1] = ShadowByte(n, layerInk.green);
     l[n][2] = ShadowByte(n, layerInk.red);
   }
-  const bool shadow = shadowCounts != nullptr;
-  const size_t step = size_t(shape.step);
   const size_t pixels = size_t(3) * size_t(w), padding = size_t(layer.RowBytes) - pixels;
   ParallelRanges(shape.height, 16, [&](int64_t first, int64_t last) {
     for (int y = int(first); y < int(last); ++y) {
       const uint8_t* in = shape.Row(y);
+      const uint8_t* counts = shadowCounts ? shadowCounts + size_t(y) * size_t(w) : nullptr;
       uint8_t* x3 = DibLine(layer, y);
       uint8_t* c3 = DibLine(coverage, y);
-      if (!shadow) {
-        // C and L white.
-        for (size_t x = 0; x < size_t(w); ++x) {
-          const uint8_t s = uint8_t(IsInk(in[x * step]) ? 0 : 255);
-          c3[3 * x] = c3[3 * x + 1] = c3[3 * x + 2] = s;
-          x3[3 * x] ^= s, x3[3 * x + 1] ^= s, x3[3 * x + 2] ^= s;
-        }
-      } else {
-        const uint8_t* counts = shadowCounts + size_t(y) * size_t(w);
-        for (size_t x = 0; x < size_t(w); ++x) {
-          if (IsInk(in[x * step])) {
-            c3[3 * x] = c3[3 * x + 1] = c3[3 * x + 2] = 0;
+      for (size_t x = 0; x < size_t(w);) {
+        // Most of a layer is paper without shadow (no corner on ink), where
+        // C and L are white: eight such pixels at a time.
+        if (x + 8 <= size_t(w)) {
+          uint64_t ink8, n8 = 0;
+          std::memcpy(&ink8, in + x, 8);
+          if (counts) std::memcpy(&n8, counts + x, 8);
+          constexpr uint64_t kTopBits = 0x8080808080808080ull;
+          if ((ink8 & kTopBits) == kTopBits && n8 == 0) {
+            std::memset(c3 + 3 * x, 255, 24);
+            for (size_t k = 0; k < 24; k += 8) {
+              uint64_t v;
+              std::memcpy(&v, x3 + 3 * x + k, 8);
+              v = ~v;
+              std::memcpy(x3 + 3 * x + k, &v, 8);
+            }
+            x += 8;
             continue;
           }
-          const uint8_t* cn = c[counts[x]];
-          const uint8_t* ln = l[counts[x]];
-          c3[3 * x] = cn[0], c3[3 * x + 1] = cn[1], c3[3 * x + 2] = cn[2];
-          x3[3 * x] ^= ln[0], x3[3 * x + 1] ^= ln[1], x3[3 * x + 2] ^= ln[2];
         }
+        if (IsInk(in[x])) {
+          c3[3 * x] = c3[3 * x + 1] = c3[3 * x + 2] = 0;
+        } else {
+          const int n = counts ? counts[x] : 0;
+          for (int k = 0; k < 3; ++k) c3[3 * x + k] = c[n][k], x3[3 * x + k] ^= l[n][k];
+        }
+        ++x;
       }
       std::memset(x3 + pixels, 0, padding);
       std::memset(c3 + pixels, 0, padding);
