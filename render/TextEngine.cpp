@@ -58,6 +58,29 @@ bool HasFamily(const QString& family) {
 // ceil(a * b / c) for non-negative a, b and positive c.
 qint64 CeilMulDiv(qint64 a, qint64 b, qint64 c) { return (a * b + c - 1) / c; }
 
+// The font at another pixel size. Each new size sets up a font engine, which
+// runs the font's own setup program; passes one after another draw the same
+// fonts at the same few sizes, so the last sizes made on this thread are kept.
+QRawFont SizedFont(const QRawFont& font, int pixelSize) {
+  struct TSized {
+    QRawFont font;
+    int pixelSize;
+    QRawFont sized;
+  };
+  constexpr size_t kKept = 8;
+  thread_local std::vector<TSized> kept;
+  for (size_t i = 0; i < kept.size(); ++i)
+    if (kept[i].pixelSize == pixelSize && kept[i].font == font) {
+      std::rotate(kept.begin(), kept.begin() + std::ptrdiff_t(i), kept.begin() + std::ptrdiff_t(i) + 1);
+      return kept.front().sized;
+    }
+  QRawFont sized = font;
+  sized.setPixelSize(pixelSize);
+  kept.insert(kept.begin(), TSized{font, pixelSize, sized});
+  if (kept.size() > kKept) kept.pop_back();
+  return sized;
+}
+
 }  // namespace
 
 QFont MakeTextFont(const TTextSettings& settings) {
@@ -232,9 +255,8 @@ int TTextEngine::LineOffset(int line, TAlign align) const {
 
 void TTextEngine::Draw(QImage& image, int x, int y, TAlign align) const {
   if (drawPixelSize_ != pixelSize_ || drawFonts_.size() != fonts_.size()) {
-    drawFonts_ = fonts_;
-    for (QRawFont& f : drawFonts_)
-      if (f.isValid()) f.setPixelSize(pixelSize_);
+    drawFonts_.clear();
+    for (const QRawFont& f : fonts_) drawFonts_.push_back(f.isValid() ? SizedFont(f, pixelSize_) : f);
     drawPixelSize_ = pixelSize_;
   }
   const std::vector<QRawFont>& fonts = drawFonts_;
