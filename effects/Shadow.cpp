@@ -33,6 +33,22 @@ void AverageFour(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t
   for (; i < n; ++i) out[i] = uint8_t((unsigned(a[i]) + b[i] + c[i] + d[i]) >> 2);
 }
 
+// A byte of 0 .. 127 is ink: its top bit clear.
+inline uint8_t InkBit(uint8_t v) { return uint8_t((v >> 7) ^ 1); }
+
+// out[i] = 4 for ink, 0 for paper, n bytes. The pointers never overlap, which
+// lets the compiler take many bytes a step.
+void OwnCounts(uint8_t* __restrict out, const uint8_t* __restrict in, int n) {
+  for (int i = 0; i < n; ++i) out[i] = uint8_t(4 * InkBit(in[i]));
+}
+
+// out[i]: the ink among below[i], below[i + span], above[i], above[i + span].
+void CornerCounts(uint8_t* __restrict out, const uint8_t* __restrict below, const uint8_t* __restrict above,
+                  int span, int n) {
+  for (int i = 0; i < n; ++i)
+    out[i] = uint8_t(InkBit(below[i]) + InkBit(below[i + span]) + InkBit(above[i]) + InkBit(above[i + span]));
+}
+
 }  // namespace
 
 bool SoftenShadowPixels(const TDib& bitmap, int softness) {
@@ -123,26 +139,21 @@ std::unique_ptr<uint8_t[]> ShadowInkCounts(const TInkPlane& ink, const TShadowSe
   const int sign = shadow.direction == TShadowDirection::Left    ? -1
                    : shadow.direction == TShadowDirection::Right ? 1
                                                                  : 0;
-  // A byte of 0 .. 127 is ink: its top bit clear.
-  auto one = [](uint8_t v) { return uint8_t((v >> 7) ^ 1); };
   ParallelRanges(h, 64, [&](int64_t first, int64_t last) {
     for (int y = int(first); y < int(last); ++y) {
       uint8_t* out = counts.get() + size_t(y) * size_t(w);
       const uint8_t* in = ink.Row(y);
       if (!soften || y < r2 || y > h - 1 - r1) {
-        for (int x = 0; x < w; ++x) out[x] = uint8_t(4 * one(in[x]));
+        OwnCounts(out, in, w);
       } else {
         // The corners (x - r1, y + r1), (x + r2, y + r1), (x - r1, y - r2)
         // and (x + r2, y - r2); the columns whose square leaves the picture
         // keep their own ink.
         const uint8_t* below = ink.Row(y + r1);
         const uint8_t* above = ink.Row(y - r2);
-        for (int x = 0; x < r1; ++x) out[x] = uint8_t(4 * one(in[x]));
-        const int n = w - softness;
-        uint8_t* o = out + r1;
-        for (int i = 0; i < n; ++i)
-          o[i] = uint8_t(one(below[i]) + one(below[i + softness]) + one(above[i]) + one(above[i + softness]));
-        for (int x = w - r2; x < w; ++x) out[x] = uint8_t(4 * one(in[x]));
+        OwnCounts(out, in, r1);
+        CornerCounts(out + r1, below, above, softness, w - softness);
+        OwnCounts(out + w - r2, in + w - r2, r2);
       }
       // The foot (bottom row) stays; row y leans over by h - 1 - y.
       if (sign != 0 && y < h - 1) ShiftRowFill(out, w, sign * (h - 1 - y), 0, 1);
