@@ -176,7 +176,7 @@ void Disorb(const TDib& bitmap, const TDisorbPlan& plan, uint8_t fill) {
   DisorbShiftColumns(bitmap, plan.columns, fill);
 }
 
-void Disorb(const TDib& bitmap, const TContourSettings& contour, uint8_t fill) {
+void Disorb(const TDib& bitmap, const TContourSettings& contour) {
   if (!DibIs24Bit(bitmap)) return;
-  Disorb(bitmap, DisorbPlan(DibWidth(bitmap), DibHeight(bitmap), contour), fill);
+  Disorb(bitmap, DisorbPlan(DibWidth(bitmap), DibHeight(bitmap), contour));
 }

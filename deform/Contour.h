@@ -41,10 +41,8 @@ void DisorbShiftRows(const TDib& bitmap, const std::vector<int>& offsets, uint8_
 void DisorbShiftColumns(const TDib& bitmap, const std::vector<int>& offsets, uint8_t fill = 255);
 
 // The whole effect on a 24-bit picture; other depths and empty records are
-// left alone. Uncovered bytes become `fill`: a picture combined bytewise
-// from pictures deformed alike deforms as one, its uncovered bytes being the
-// combination of white ones.
-void Disorb(const TDib& bitmap, const TContourSettings& contour, uint8_t fill = 255);
+// left alone.
+void Disorb(const TDib& bitmap, const TContourSettings& contour);
 
 // The offsets of the effect on pictures of one size, worked out once for
 // several: empty for mode none.
@@ -53,5 +51,7 @@ struct TDisorbPlan {
 };
 TDisorbPlan DisorbPlan(int width, int height, const TContourSettings& contour);
 // The effect by a plan made for the picture's size; other sizes and depths
-// are left alone.
+// are left alone. Uncovered bytes become `fill`: a picture combined bytewise
+// from pictures deformed alike deforms as one, its uncovered bytes being the
+// combination of white ones.
 void Disorb(const TDib& bitmap, const TDisorbPlan& plan, uint8_t fill = 255);

@@ -59,8 +59,9 @@ bool HasFamily(const QString& family) {
 qint64 CeilMulDiv(qint64 a, qint64 b, qint64 c) { return (a * b + c - 1) / c; }
 
 // The font at another pixel size. Each new size sets up a font engine, which
-// runs the font's own setup program; passes one after another draw the same
-// fonts at the same few sizes, so the last sizes made on this thread are kept.
+// runs the font's own setup program; the letters and their shadow, and passes
+// one after another, draw the same fonts at the same few sizes, so the last
+// sizes made on this thread are kept.
 QRawFont SizedFont(const QRawFont& font, int pixelSize) {
   struct TSized {
     QRawFont font;
@@ -254,12 +255,8 @@ int TTextEngine::LineOffset(int line, TAlign align) const {
 }
 
 void TTextEngine::Draw(QImage& image, int x, int y, TAlign align) const {
-  if (drawPixelSize_ != pixelSize_ || drawFonts_.size() != fonts_.size()) {
-    drawFonts_.clear();
-    for (const QRawFont& f : fonts_) drawFonts_.push_back(f.isValid() ? SizedFont(f, pixelSize_) : f);
-    drawPixelSize_ = pixelSize_;
-  }
-  const std::vector<QRawFont>& fonts = drawFonts_;
+  std::vector<QRawFont> fonts;
+  for (const QRawFont& f : fonts_) fonts.push_back(f.isValid() ? SizedFont(f, pixelSize_) : f);
   const double scale = pixelSize_ / (64.0 * refSize_);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, false);

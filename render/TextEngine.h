@@ -53,7 +53,6 @@ class TTextEngine {
   // Draws the block in black into the block that starts at (x, y): every
   // line starts at the top of its own row, and lines shorter than the widest
   // are placed inside the block by the alignment. Nothing else is touched.
-  // Keeps the fonts at the size drawn, so one engine draws on one thread.
   void Draw(QImage& image, int x, int y, TAlign align) const;
   // Left edge of a line relative to the block's left edge.
   int LineOffset(int line, TAlign align) const;
@@ -97,10 +96,6 @@ class TTextEngine {
 
   int refSize_ = 2048;           // pixel size of the reference layout
   std::vector<QRawFont> fonts_;  // the fonts the runs use, at the reference size
-  // The same at the size last drawn: the letters and their shadow are drawn
-  // at one size, and each new size sets up the font engines anew.
-  mutable std::vector<QRawFont> drawFonts_;
-  mutable int drawPixelSize_ = 0;
   std::vector<TLineLayout> lines_;
   qint64 ascent64_ = 0, descent64_ = 0;  // of the text's own font at the reference size
   double cellPerPixel_ = 1;              // (ascent + descent) per pixel of character height

@@ -521,12 +521,14 @@ TEST_F(TextLayerRender, AlignmentMovesTheShortLine) {
   EXPECT_GT(second[2].left(), w * 7 / 8);
 }
 
+namespace {
+
 // The layer as the raster operations build it, picture by picture: the bare
 // shape S and the letters X, the 3D border on X, the coverage C and the
 // coloured layer L with the shadow painted in, softened and slanted, the
 // contour on each of the four, then (255 - C) AND S XOR S and (L AND S) XOR X.
-// The masks are drawn in one byte a pixel, as the other pictures' format may not
-// change an aliased shape.
+// The masks are drawn straight in one byte a pixel, so the comparison also
+// shows that the layer's 32-bit canvas draws the same shapes.
 void ReferenceLayer(const TSettings& s, const TDib& fontTexture, TDibOwner& layerOut,
                     TDibOwner& coverageOut) {
   TTextEngine engine(LayerText(s.text.lines), s.text);
@@ -571,6 +573,8 @@ void ReferenceLayer(const TSettings& s, const TDib& fontTexture, TDibOwner& laye
   layerOut = std::move(l);
   coverageOut = std::move(c);
 }
+
+}  // namespace
 
 TEST_F(TextLayerRender, SameBytesAsThePictureByPictureOperations) {
   TDib t;
