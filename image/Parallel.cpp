@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -54,10 +55,24 @@ inline void Pause() {
 #endif
 }
 
-// Loops of a pass follow each other closely: a thread looks for the next
-// job, or for the workers to finish, this many pauses (some tens of
-// microseconds) before it sleeps.
-constexpr int kSpins = 2000;
+// Spins while waiting() holds, for about `time` at most.
+template <class Waiting>
+void SpinWhile(std::chrono::microseconds time, Waiting waiting) {
+  const auto until = std::chrono::steady_clock::now() + time;
+  for (int i = 1; waiting(); ++i) {
+    Pause();
+    if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return;
+  }
+}
+
+// The loops of a pass come with stretches of work on the calling thread
+// between them (drawing the text, setting up a sweep), a few hundred
+// microseconds at the start size. A worker that sleeps through such a gap
+// takes longer to wake than a small loop lasts, so it keeps looking for the
+// next loop this long before it sleeps (a few tens of microseconds made the
+// start-size pass 18 % slower). A caller waits for the workers to finish as
+// long.
+constexpr std::chrono::microseconds kSpinTime{1000};
 
 class TPool {
  public:
@@ -110,7 +125,7 @@ class TPool {
       std::lock_guard<std::mutex> lock(mutex_);
       job_ = nullptr;
     }
-    for (int i = 0; i < kSpins && busy_.load(std::memory_order_acquire) != 0; ++i) Pause();
+    SpinWhile(kSpinTime, [this] { return busy_.load(std::memory_order_acquire) != 0; });
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return busy_.load(std::memory_order_acquire) == 0; });
   }
@@ -119,7 +134,7 @@ class TPool {
     insideLoop = true;
     uint64_t seen = 0;
     for (;;) {
-      for (int i = 0; i < kSpins && generation_.load(std::memory_order_acquire) == seen; ++i) Pause();
+      SpinWhile(kSpinTime, [&] { return generation_.load(std::memory_order_acquire) == seen; });
       TJob* job = nullptr;
       {
         std::unique_lock<std::mutex> lock(mutex_);
