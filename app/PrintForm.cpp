@@ -98,6 +98,7 @@ TPrintForm::TPrintForm(QWidget* parent, TPrintFormHooks hooks)
   panel->setLineWidth(1);
   printPaintBox_ = new TPaintBox([this](QPainter& p) { PrintPaintBoxPaint(p); }, panel);
   printPaintBox_->setObjectName(QStringLiteral("PrintPaintBox"));
+  printPaintBox_->setAccessibleName(QStringLiteral("Print preview"));
   printPaintBox_->setFixedSize(kPreviewSide, kPreviewSide);
   auto* panelLayout = new QVBoxLayout(panel);
   panelLayout->setContentsMargins(1, 1, 1, 1);

@@ -55,6 +55,13 @@ struct TFakeSystem {
 
 TDibOwner Picture(int w, int h) { return SolidDib24(w, h, uint8_t(kInk.blue()), uint8_t(kInk.green()), 0); }
 
+// Shows the form about to print dib; false when its window does not appear.
+bool ShowPrinting(TPrintForm& form, const TDib& dib) {
+  form.SetPrintDib(dib);
+  form.show();
+  return QTest::qWaitForWindowExposed(&form);
+}
+
 template <typename T>
 T* Find(const QWidget& form, const char* name) {
   T* w = form.findChild<T*>(QString::fromLatin1(name));
@@ -174,6 +181,7 @@ class TestPrintForm : public QObject {
     auto* paintBox = Find<QWidget>(form, "PrintPaintBox");
     QVERIFY(paintBox);
     QCOMPARE(paintBox->size(), QSize(190, 190));
+    QCOMPARE(paintBox->accessibleName(), QStringLiteral("Print preview"));  // as the work area has one
     auto* panel = qobject_cast<QFrame*>(paintBox->parentWidget());
     QVERIFY(panel && panel->frameShadow() == QFrame::Sunken);
     QLabel* previewLabel = nullptr;
@@ -274,9 +282,7 @@ class TestPrintForm : public QObject {
     TFakeSystem system;
     TPrintForm form(nullptr, system.Hooks());
     const TDibOwner dib = Picture(450, 200);
-    form.SetPrintDib(*dib);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(ShowPrinting(form, *dib));
     auto* breit = Find<QSpinBox>(form, "BreitEdit");
     auto* hoch = Find<QSpinBox>(form, "HochEdit");
     Click(Find<QAbstractButton>(form, "UserdefCheck"));
@@ -313,9 +319,7 @@ class TestPrintForm : public QObject {
     TFakeSystem system;
     TPrintForm form(nullptr, system.Hooks());
     const TDibOwner dib = Picture(picture.width(), picture.height());
-    form.SetPrintDib(*dib);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(ShowPrinting(form, *dib));
     auto* breit = Find<QSpinBox>(form, "BreitEdit");
     auto* hoch = Find<QSpinBox>(form, "HochEdit");
     Click(Find<QAbstractButton>(form, "UserdefCheck"));
@@ -333,9 +337,7 @@ class TestPrintForm : public QObject {
     TFakeSystem system;
     TPrintForm form(nullptr, system.Hooks());
     const TDibOwner dib = Picture(450, 200);
-    form.SetPrintDib(*dib);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(ShowPrinting(form, *dib));
     Click(Find<QAbstractButton>(form, "PrintSetupBtn"));
     QCOMPARE(system.setups, 1);
     QCOMPARE(form.PageSize(), QSize(6800, 4800));
@@ -380,9 +382,7 @@ class TestPrintForm : public QObject {
     form.Printer().setPageLayout(QPageLayout(QPageSize(QSizeF(5, 7), QPageSize::Inch), QPageLayout::Portrait,
                                              QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch));
     const TDibOwner dib = Picture(450, 200);
-    form.SetPrintDib(*dib);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(ShowPrinting(form, *dib));
     Click(Find<QAbstractButton>(form, "PdfCheck"));
     QVERIFY(form.PrintsToPdf());
 

@@ -452,17 +452,16 @@ std::size_t VirtualBytes() {
   return 0;
 }
 
-// In a child process: opens the picture with at most extra bytes of address
-// space to spare and exits 0 if it opened.
-[[maybe_unused]] void OpenWithLittleMemory(const QString& path, std::size_t extra) {
-  const rlim_t cap = rlim_t(VirtualBytes() + extra);
+// In a child process: opens the picture with the address space capped at
+// cap bytes, prints OpenDib's reason and exits with `opened` or `failed`.
+[[maybe_unused]] void OpenUnderCap(const QString& path, rlim_t cap, int opened, int failed) {
   const rlimit limit{cap, cap};
   ::setrlimit(RLIMIT_AS, &limit);
   TDib d;
   QString reason;
   OpenDib(d, path, 0, nullptr, &reason);
   std::fprintf(stderr, "%s\n", qPrintable(reason));
-  std::exit(d.Bits ? 0 : 1);
+  std::exit(d.Bits ? opened : failed);
 }
 
 }  // namespace
@@ -482,25 +481,11 @@ TEST(OpenDib, DeepPicturesOpenWithoutAWhole32BitCopy) {
     for (int y = 0; y < grey.height(); ++y) std::memset(grey.scanLine(y), y & 0xff, size_t(grey.width()));
     ASSERT_TRUE(grey.save(path, "png", 80));
   }
-  EXPECT_EXIT(OpenWithLittleMemory(path, std::size_t(400) << 20), ::testing::ExitedWithCode(0), "");
+  // At most 400 MB to spare; exits 0 if it opened.
+  EXPECT_EXIT(OpenUnderCap(path, rlim_t(VirtualBytes() + (std::size_t(400) << 20)), 0, 1),
+              ::testing::ExitedWithCode(0), "");
 #endif
 }
-
-namespace {
-
-// In a child process: opens the file with 3 GB of address space and exits 0
-// if OpenDib came back, whatever it returned.
-[[maybe_unused]] void OpenWithThreeGigabytes(const QString& path) {
-  const rlimit limit{rlim_t(3) << 30, rlim_t(3) << 30};
-  ::setrlimit(RLIMIT_AS, &limit);
-  TDib d;
-  QString reason;
-  OpenDib(d, path, 0, nullptr, &reason);
-  std::fprintf(stderr, "%s\n", qPrintable(reason));
-  std::exit(d.Bits ? 2 : 0);
-}
-
-}  // namespace
 
 // Found by fuzzing: a 325-byte ICNS file whose table of contents makes Qt's
 // reader ask for 4 GB. Where that memory is not to be had, Qt throws; the
@@ -515,6 +500,7 @@ TEST(OpenDib, AReaderThatRunsOutOfMemoryIsAFailure) {
   deldib(d);
 #else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(OpenWithThreeGigabytes(path), ::testing::ExitedWithCode(0), "not enough memory");
+  // With 3 GB of address space, exits 0 if OpenDib came back failing.
+  EXPECT_EXIT(OpenUnderCap(path, rlim_t(3) << 30, 2, 0), ::testing::ExitedWithCode(0), "not enough memory");
 #endif
 }
