@@ -443,7 +443,7 @@ TEST(OpenDib, GifColoursAreIndexedInTheOrderTheyAppear) {
 namespace {
 
 // Virtual memory of this process in bytes, from /proc.
-std::size_t VirtualBytes() {
+[[maybe_unused]] std::size_t VirtualBytes() {
   QFile status(QStringLiteral("/proc/self/status"));
   status.open(QIODevice::ReadOnly);
   for (const QByteArray& line : status.readAll().split('\n'))
